@@ -1,0 +1,116 @@
+#include "app/app.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "assets/embedded.h"
+#include "assets/internal_origin.h"
+#include "navigation/navigation_policy.h"
+
+namespace qv {
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 800;
+constexpr int kMinWidth = 900, kMinHeight = 600;
+constexpr int kStartFailedStatus = 101;
+// Page-to-shell channel of the link-click script (see navigation/link_click.js).
+constexpr const char* kOpenChannel = "qvOpen";
+
+std::string internal_origin() {
+  return std::string(kAssetScheme) + "://" + std::string(kAssetSchemeHost);
+}
+
+std::string start_scripts() {
+  std::string all;
+  for (const auto& script : injected_scripts()) (all += script.source) += '\n';
+  return all;
+}
+
+}  // namespace
+
+AppHandle::AppHandle(platform::Platform& platform, Config config)
+    : state_(std::make_shared<const State>(State{
+          platform, config, AssetServer(embedded_assets(), internal_origin(), config.content_policy)})) {}
+
+void AppHandle::open_external(std::string_view address) const {
+  if (const auto target = external_address(address)) state_->platform.open_with_system(*target);
+}
+
+platform::MessageDialog runtime_missing_dialog(const platform::RuntimeInfo& runtime) {
+  return {
+      .title = "Error",
+      .text = "Could not find the " + runtime.name + " Runtime.",
+      .details = "Make sure it is installed on this system. You can get it from " +
+                 runtime.download_address +
+                 "\nYou may have it installed on another user account, but it is not available "
+                 "for this one.",
+      .link_text = runtime.download_address,
+      .link_address = runtime.download_address,
+  };
+}
+
+std::optional<std::string> setup(const AppHandle& app) {
+  const AppHandle navigation_app = app, new_window_app = app;
+  const Config& config = app.config();
+
+  platform::WindowOptions window;
+  window.title = config.product_name;
+  window.width = kWidth;
+  window.height = kHeight;
+  window.min_width = kMinWidth;
+  window.min_height = kMinHeight;
+  window.icon_name = config.app_id;
+  window.user_agent = config.user_agent;
+  window.data_dir = app.platform().user_data_root() / config.app_id;
+  window.start_script = start_scripts();
+  window.message_channel = kOpenChannel;
+  window.asset_scheme = std::string(kAssetScheme);
+  window.start_address = internal_origin() + "/index.html";
+  window.on_asset_request = [app](const std::string& address) { return app.assets().answer(address); };
+  window.on_navigation = [navigation_app](const std::string& address) {
+    if (is_internal_address(address)) return true;
+    navigation_app.open_external(address);
+    return false;
+  };
+  window.on_new_window = [new_window_app](const std::string& address) {
+    new_window_app.open_external(address);
+  };
+  // Only pages of the front end itself may hand addresses over.
+  window.on_message = [navigation_app](const std::string& page_address, const std::string& message) {
+    if (is_internal_address(page_address)) navigation_app.open_external(message);
+  };
+
+  std::error_code ec;
+  std::filesystem::create_directories(window.data_dir, ec);
+  if (ec) return "cannot create the data folder " + window.data_dir.string() + ": " + ec.message();
+
+  if (auto error = app.platform().create_window(window)) {
+    if (error->kind == platform::Error::Kind::web_view_runtime_missing)
+      app.platform().show_message_dialog(runtime_missing_dialog(app.platform().web_view_runtime()));
+    return error->message;
+  }
+
+  // The background update check starts here, on its own worker, and is not awaited.
+  return std::nullopt;
+}
+
+int run_app(platform::Platform& platform, Config config) {
+  const AppHandle app(platform, std::move(config));
+  std::optional<std::string> setup_error;
+  const auto run_error = platform.run([&] {
+    setup_error = setup(app);
+    return !setup_error;
+  });
+  if (run_error) {
+    std::cerr << "Quarvel konnte nicht starten: " << run_error->message << '\n';
+    return kStartFailedStatus;
+  }
+  if (setup_error) {
+    std::cerr << "Failed to setup app: " << *setup_error << '\n';
+    return kStartFailedStatus;
+  }
+  return 0;
+}
+
+}  // namespace qv

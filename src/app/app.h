@@ -1,0 +1,44 @@
+#pragma once
+// The running application: a cheaply copied, shared handle, and the start-up sequence.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/config.h"
+#include "assets/asset_server.h"
+#include "platform/platform.h"
+
+namespace qv {
+
+class AppHandle {
+ public:
+  AppHandle(platform::Platform& platform, Config config);
+
+  const Config& config() const { return state_->config; }
+  const AssetServer& assets() const { return state_->assets; }
+  platform::Platform& platform() const { return state_->platform; }
+
+  // The one way an address leaves the window: only http, https, mailto, tel, geo and maps
+  // are handed to the system; anything else is dropped. Nothing is reported back.
+  void open_external(std::string_view address) const;
+
+ private:
+  struct State {
+    platform::Platform& platform;
+    Config config;
+    AssetServer assets;
+  };
+  std::shared_ptr<const State> state_;
+};
+
+// Creates the main window and starts the background work; the error text when it fails.
+std::optional<std::string> setup(const AppHandle& app);
+
+// Runs the application until its window closes; returns the process exit status.
+int run_app(platform::Platform& platform, Config config);
+
+// The dialog shown when the web-view runtime is not installed.
+platform::MessageDialog runtime_missing_dialog(const platform::RuntimeInfo& runtime);
+
+}  // namespace qv

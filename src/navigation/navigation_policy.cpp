@@ -1,0 +1,34 @@
+#include "navigation/navigation_policy.h"
+
+#include <array>
+
+#include "assets/internal_origin.h"
+#include "navigation/url.h"
+
+namespace qv {
+namespace {
+
+constexpr std::array<std::string_view, 6> kExternalSchemes{"http", "https", "mailto",
+                                                           "tel",  "geo",   "maps"};
+
+}  // namespace
+
+bool is_internal_address(std::string_view address) {
+  const auto url = parse_url(address);
+  if (!url) return false;
+  if (url->scheme == kAssetScheme) return url->host == kAssetSchemeHost;
+  if (url->scheme == "http" || url->scheme == "https") return url->host == kAssetHost;
+  // Exactly these eleven characters: a query or fragment behind them makes it external.
+  if (url->scheme == "about") return url->href == "about:blank";
+  return false;
+}
+
+std::optional<std::string> external_address(std::string_view address) {
+  const auto url = parse_url(address);
+  if (!url) return std::nullopt;
+  for (const auto scheme : kExternalSchemes)
+    if (url->scheme == scheme) return url->href;
+  return std::nullopt;
+}
+
+}  // namespace qv

@@ -1,0 +1,82 @@
+#pragma once
+// The one interface between the shell and the desktop it runs on: a window holding a web
+// view, the system's URL handler and a message dialog. Each backend lives in its own folder
+// (gtk/: GTK 4 + WebKitGTK 6.0). No toolkit type appears above this header.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assets/asset_server.h"
+
+namespace qv::platform {
+
+struct Error {
+  enum class Kind { failed, web_view_runtime_missing };
+  Kind kind = Kind::failed;
+  std::string message;
+};
+
+struct WindowOptions {
+  std::string title;                     // fixed; the page's document title never changes it
+  int width = 0, height = 0;             // initial inner size, logical pixels
+  int min_width = 0, min_height = 0;     // the window cannot be made smaller
+  std::string icon_name;                 // application icon, embedded in the executable
+  std::string user_agent;                // replaces the web view's own
+  std::filesystem::path data_dir;        // profile: storage, databases, cache; must exist
+  bool autoplay_without_gesture = true;  // page may start sound on its own
+  std::string start_script;              // runs in every page before the page's scripts
+  std::string message_channel;           // name of the page's one-way channel to the shell
+  std::string asset_scheme;              // requests to <scheme>:// go to on_asset_request
+  std::string start_address;             // first page
+
+  std::function<HttpResponse(const std::string& address)> on_asset_request;
+  // Asked before every navigation; false cancels it and the page stays as it was.
+  std::function<bool(const std::string& address)> on_navigation;
+  // Told of every request for a new window (target "_blank", window.open); always refused.
+  std::function<void(const std::string& address)> on_new_window;
+  // A message from the page; `page_address` is the address of the sending page.
+  std::function<void(const std::string& page_address, const std::string& message)> on_message;
+};
+
+struct MessageDialog {
+  std::string title;
+  std::string text;       // main instruction
+  std::string details;    // paragraph below it, may contain the link text
+  std::string link_text;  // shown as a link inside `details`; empty for none
+  std::string link_address;
+};
+
+// The web-view runtime the backend needs, as named to the user when it is missing.
+struct RuntimeInfo {
+  std::string name;
+  std::string download_address;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual RuntimeInfo web_view_runtime() = 0;
+
+  // Starts the event loop and calls `setup` once it can create windows. When `setup`
+  // returns false the loop ends at once and no window stays. Returns when the loop has
+  // ended: nothing on a normal end (last window closed), the reason when the event loop
+  // itself could not be started.
+  virtual std::optional<Error> run(const std::function<bool()>& setup) = 0;
+
+  virtual std::optional<Error> create_window(const WindowOptions& options) = 0;
+
+  // The folder under which applications keep their data for this user.
+  virtual std::filesystem::path user_data_root() = 0;
+
+  // Hands an address to the system's default handler; false when it could not.
+  virtual bool open_with_system(const std::string& address) = 0;
+
+  // Shows a modal error dialog and returns when it is dismissed. Its link goes to
+  // open_with_system.
+  virtual void show_message_dialog(const MessageDialog& dialog) = 0;
+};
+
+}  // namespace qv::platform
