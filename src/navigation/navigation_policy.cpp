@@ -11,12 +11,19 @@ namespace {
 constexpr std::array<std::string_view, 6> kExternalSchemes{"http", "https", "mailto",
                                                            "tel",  "geo",   "maps"};
 
+std::string ascii_lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 }  // namespace
 
 bool is_internal_address(std::string_view address) {
   const auto url = parse_url(address);
   if (!url) return false;
-  if (url->scheme == kAssetScheme) return url->host == kAssetSchemeHost;
+  // Hosts of non-special schemes keep their case when parsed; compare them lower-cased.
+  if (url->scheme == kAssetScheme) return ascii_lower(url->host) == kAssetSchemeHost;
   if (url->scheme == "http" || url->scheme == "https") return url->host == kAssetHost;
   // Exactly these eleven characters: a query or fragment behind them makes it external.
   if (url->scheme == "about") return url->href == "about:blank";

@@ -1,0 +1,154 @@
+// The start-up sequence and the window's handlers, driven through a recording platform.
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Error;
+
+struct RecordingPlatform : platform::Platform {
+  fs::path data_root;
+  std::optional<Error> run_error;
+  std::optional<Error> window_error;
+  bool setup_result = true;
+
+  std::optional<platform::WindowOptions> window;
+  std::vector<std::string> opened;
+  std::vector<platform::MessageDialog> dialogs;
+
+  platform::RuntimeInfo web_view_runtime() override { return {"Test", "https://runtime.example/get"}; }
+  std::optional<Error> run(const std::function<bool()>& setup) override {
+    if (run_error) return run_error;
+    setup_result = setup();
+    return std::nullopt;
+  }
+  std::optional<Error> create_window(const platform::WindowOptions& options) override {
+    if (window_error) return window_error;
+    window = options;
+    return std::nullopt;
+  }
+  fs::path user_data_root() override { return data_root; }
+  bool open_with_system(const std::string& address) override {
+    opened.push_back(address);
+    return true;
+  }
+  void show_message_dialog(const platform::MessageDialog& d) override { dialogs.push_back(d); }
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("qv-app-test-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    p.data_root = root / "share";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  int run() {
+    ::testing::internal::CaptureStderr();
+    const int status = run_app(p, build_config());
+    diagnostics = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+
+  fs::path root;
+  RecordingPlatform p;
+  std::string diagnostics;
+};
+
+TEST_F(AppTest, DescribesTheMainWindowAndCreatesTheDataFolder) {
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(diagnostics, "");
+  ASSERT_TRUE(p.window);
+  const auto& w = *p.window;
+  EXPECT_EQ(w.title, "Quarvel");
+  EXPECT_EQ(std::pair(w.width, w.height), std::pair(1280, 800));
+  EXPECT_EQ(std::pair(w.min_width, w.min_height), std::pair(900, 600));
+  EXPECT_EQ(w.user_agent, build_config().user_agent);
+  EXPECT_TRUE(w.autoplay_without_gesture);
+  EXPECT_EQ(w.start_address, "quarvel://localhost/index.html");
+  EXPECT_EQ(w.asset_scheme, "quarvel");
+  EXPECT_EQ(w.data_dir, p.data_root / build_config().app_id);
+  EXPECT_TRUE(fs::is_directory(w.data_dir));
+  EXPECT_NE(w.start_script.find("addEventListener('click'"), std::string::npos);
+  EXPECT_NE(w.start_script.find(w.message_channel), std::string::npos);
+}
+
+TEST_F(AppTest, HandlersKeepTheWindowOnTheFrontEnd) {
+  ASSERT_EQ(run(), 0);
+  const auto& w = *p.window;
+
+  EXPECT_TRUE(w.on_navigation("quarvel://localhost/index.html"));
+  EXPECT_TRUE(w.on_navigation("about:blank"));
+  EXPECT_TRUE(p.opened.empty());
+
+  EXPECT_FALSE(w.on_navigation("https://example.com/x"));
+  EXPECT_FALSE(w.on_navigation("mailto:a@example.com"));
+  EXPECT_FALSE(w.on_navigation("about:blank#x"));       // cancelled, nothing opens
+  EXPECT_FALSE(w.on_navigation("file:///etc/passwd"));  // cancelled, nothing opens
+  EXPECT_FALSE(w.on_navigation("blob:quarvel://localhost/1"));
+  EXPECT_EQ(p.opened, (std::vector<std::string>{"https://example.com/x", "mailto:a@example.com"}));
+
+  // New windows are never created; even internal addresses go to the system's browser.
+  p.opened.clear();
+  w.on_new_window("http://quarvel.localhost/index.html");
+  w.on_new_window("geo:52.5,13.4");
+  w.on_new_window("javascript:alert(1)");
+  EXPECT_EQ(p.opened, (std::vector<std::string>{"http://quarvel.localhost/index.html", "geo:52.5,13.4"}));
+
+  // Messages are taken only from pages of the front end.
+  p.opened.clear();
+  w.on_message("quarvel://localhost/index.html", "https://example.com/datenschutz");
+  w.on_message("quarvel://localhost/index.html", "file:///etc/passwd");
+  w.on_message("https://evil.example/", "https://example.com/phish");
+  EXPECT_EQ(p.opened, (std::vector<std::string>{"https://example.com/datenschutz"}));
+
+  const auto answer = w.on_asset_request("quarvel://localhost/app.js");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.content_type, "text/javascript");
+}
+
+TEST_F(AppTest, EventLoopThatCannotStartEndsWith101) {
+  p.run_error = Error{Error::Kind::failed, "cannot open the display"};
+  EXPECT_EQ(run(), 101);
+  EXPECT_EQ(diagnostics, "Quarvel konnte nicht starten: cannot open the display\n");
+}
+
+TEST_F(AppTest, WindowThatCannotBeCreatedFailsSetup) {
+  p.window_error = Error{Error::Kind::failed, "no web view"};
+  EXPECT_EQ(run(), 101);
+  EXPECT_FALSE(p.setup_result);  // the platform closes every window
+  EXPECT_EQ(diagnostics, "Failed to setup app: no web view\n");
+  EXPECT_TRUE(p.dialogs.empty());
+}
+
+TEST_F(AppTest, MissingRuntimeShowsTheDialogOnceThenFails) {
+  p.window_error = Error{Error::Kind::web_view_runtime_missing, "could not find the web view runtime"};
+  EXPECT_EQ(run(), 101);
+  EXPECT_EQ(diagnostics, "Failed to setup app: could not find the web view runtime\n");
+  ASSERT_EQ(p.dialogs.size(), 1u);
+  const auto& d = p.dialogs[0];
+  EXPECT_EQ(d.title, "Error");
+  EXPECT_EQ(d.text, "Could not find the Test Runtime.");
+  EXPECT_EQ(d.link_address, "https://runtime.example/get");
+  EXPECT_NE(d.details.find(d.link_text), std::string::npos);
+  EXPECT_TRUE(d.details.ends_with(
+      "You may have it installed on another user account, but it is not available for this one."));
+}
+
+TEST_F(AppTest, DataFolderThatCannotBeMadeFailsSetupWithoutWindow) {
+  fs::create_directories(root);
+  std::ofstream(root / "share") << "a file where the folder should be";
+  EXPECT_EQ(run(), 101);
+  EXPECT_FALSE(p.window);
+  EXPECT_TRUE(diagnostics.starts_with("Failed to setup app: cannot create the data folder")) << diagnostics;
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,1 @@
+// Offline map packages and the offline map style are added here.

@@ -1,0 +1,1 @@
+// The route planner and the trip guidance are added here.
