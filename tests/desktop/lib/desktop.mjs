@@ -1,0 +1,151 @@
+// The real window under its own Xvfb, watched from outside: X11 tools for title, size and
+// clicks, a fake system URL handler registered through XDG_DATA_HOME/mimeapps.list, and a
+// loopback server standing in for the community server.
+import { spawn, execFile } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync, rmSync } from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+import { fileURLToPath } from 'node:url';
+
+const run = promisify(execFile);
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const sourceDir = path.resolve(here, '../../..');
+export const buildDir = process.env.QV_BUILD_DIR || path.join(sourceDir, 'build/demo');
+export const APP_ID = 'app.quarvel.desktop';
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls `check` until it returns a truthy value that is not an empty list; generous limit,
+// never a timing assertion.
+export async function waitFor(check, what, limitMs = 60000) {
+  const end = Date.now() + limitMs;
+  for (;;) {
+    const value = await check();
+    if (value && !(Array.isArray(value) && value.length === 0)) return value;
+    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
+    await sleep(200);
+  }
+}
+
+export async function startXvfb() {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = await new Promise((resolve, reject) => {
+    let out = '';
+    child.stdio[3].on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) resolve(':' + out.trim());
+    });
+    child.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+  });
+  return { display, stop: () => child.kill() };
+}
+
+// A private home for one test: data folder, config folder and the fake URL handler.
+export function makeHome() {
+  const root = mkdtempSync(path.join(os.tmpdir(), 'qv-desktop-'));
+  const data = path.join(root, 'data'), config = path.join(root, 'config');
+  const handed = path.join(root, 'handed-over.txt');
+  const handler = path.join(root, 'handler.sh');
+  mkdirSync(path.join(data, 'applications'), { recursive: true });
+  mkdirSync(config, { recursive: true });
+  writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${handed}'\n`);
+  chmodSync(handler, 0o755);
+  const schemes = ['http', 'https', 'mailto', 'tel', 'geo', 'maps', 'file'];
+  writeFileSync(path.join(data, 'applications', 'qv-fake-handler.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake handler\nExec=${handler} %u\nNoDisplay=true\n` +
+    `MimeType=${schemes.map((s) => `x-scheme-handler/${s}`).join(';')};\n`);
+  writeFileSync(path.join(config, 'mimeapps.list'),
+    '[Default Applications]\n' + schemes.map((s) => `x-scheme-handler/${s}=qv-fake-handler.desktop`).join('\n') + '\n');
+  return {
+    root, data, config,
+    dataFolder: path.join(data, APP_ID),
+    handedOver: () => (existsSync(handed) ? readFileSync(handed, 'utf8').split('\n').filter(Boolean) : []),
+    remove: () => rmSync(root, { recursive: true, force: true }),
+  };
+}
+
+export function shellEnv(display, home, extra = {}) {
+  return {
+    PATH: process.env.PATH,
+    HOME: home.root,
+    DISPLAY: display,
+    XDG_DATA_HOME: home.data,
+    XDG_CONFIG_HOME: home.config,
+    XDG_CACHE_HOME: path.join(home.root, 'cache'),
+    XDG_RUNTIME_DIR: home.root,
+    // No session bus: otherwise portal calls wait for answers that never come.
+    DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent',
+    GTK_A11Y: 'none',
+    NO_AT_BRIDGE: '1',
+    ...extra,
+  };
+}
+
+// Starts a shell binary; resolves once it has exited with { code, stderr }.
+export function startShell(binary, env) {
+  const child = spawn(path.join(buildDir, binary), [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (d) => { stderr += d; });
+  const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal, stderr })));
+  return { child, exited, stderr: () => stderr };
+}
+
+export async function x(cmd, args, display) {
+  const { stdout } = await run(cmd, args, { env: { ...process.env, DISPLAY: display } });
+  return stdout;
+}
+
+// Ids of the mapped top-level windows with the given title.
+export async function windowsNamed(display, title) {
+  try {
+    const out = await x('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], display);
+    return out.split('\n').filter(Boolean);
+  } catch {
+    return [];  // xdotool exits 1 when nothing matches
+  }
+}
+
+export async function closeWindow(display, id) {
+  await x(path.join(buildDir, 'x11-close-window'), [id], display);
+}
+
+export async function screenshot(display, file) {
+  await x('import', ['-window', 'root', file], display);
+  return file;
+}
+
+// Colour of one screen pixel as "#rrggbb".
+export async function pixel(display, px, py) {
+  const out = await x('import', ['-window', 'root', '-crop', `1x1+${px}+${py}`, '-depth', '8', 'txt:-'], display);
+  return out.match(/#[0-9A-F]{6}/i)[0].toLowerCase();
+}
+
+export async function click(display, id, px, py) {
+  await x('xdotool', ['mousemove', '--window', id, String(px), String(py), 'click', '1'], display);
+}
+
+// Loopback server on the community-server origin of the demo build: records every request.
+export async function startReportServer(port = 8787) {
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    let body = '';
+    req.on('data', (d) => { body += d; });
+    req.on('end', () => {
+      requests.push({ method: req.method, url: req.url, headers: req.headers, body });
+      res.writeHead(204, { 'Access-Control-Allow-Origin': '*' });
+      res.end();
+    });
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', (e) => reject(new Error(`port ${port} is busy (is the demo server running?): ${e.message}`)));
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  return {
+    requests,
+    reports: (what) => requests.filter((r) => r.url === `/report/${what}`).map((r) => ({ ...JSON.parse(r.body), ua: r.headers['user-agent'] })),
+    stop: () => new Promise((r) => server.close(r)),
+  };
+}
