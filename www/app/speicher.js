@@ -1,0 +1,34 @@
+// Settings store: everything the front end remembers between starts, as JSON under the prefix "qv_"
+// in the web view's local storage. This is the one place that names the keys:
+//
+//   tok            token record {a, r, bis}: access token, refresh token, expiry in ms since 1970 (null = expired)
+//   konto          account record of the last token answer, as received; only its email is read
+//   tab            last tab: "karte", "handbuch" or "konto"
+//   autozoom       boolean; absent means on, only false switches speed-dependent zoom off
+//   kartenlage     last map camera {c: [lng, lat], z}; absent means c = [10.0, 51.0], z = 5
+//   offlinekarte   boolean; only true asks for the offline map
+//   pins_cache     GeoJSON FeatureCollection of the last 4000 pin features
+//   paket_<name>   cached fault-finder package {etag, daten}; names "index" and "k_<vehicle slug>"
+//   navroute       trip in progress {t, ziel: {lat, lng}, pts: [[lng, lat], ...]}; the navigation screens
+//                  read and write "qv_navroute" themselves, not through sp
+//   sprache        language tag as plain text, not JSON; read by the navigation screens, written by no screen
+//
+// The offline map packages are not kept here but in the indexed database qv_karten.
+
+// sp(k) reads, sp(k, null) removes, sp(k, v) stores. An undefined v reads too, as JSON has no text for it.
+// Every failure is swallowed and yields null: an unreadable entry counts as absent, a refused write keeps
+// the earlier value.
+function sp(k, v) {
+  try {
+    const schluessel = 'qv_' + k;
+    if (v === undefined) {
+      const t = localStorage.getItem(schluessel);
+      return t === null ? null : JSON.parse(t);
+    }
+    if (v === null) localStorage.removeItem(schluessel);
+    else localStorage.setItem(schluessel, JSON.stringify(v));
+    return undefined;
+  } catch {
+    return null;
+  }
+}
