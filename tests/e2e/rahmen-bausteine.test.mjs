@@ -228,6 +228,7 @@ test('knopfLauf sperrt den Knopf während der Arbeit und gibt ihn danach frei', 
 
 const FEHLSCHLAEGE = [
   { name: 'Netzfehler', arbeit: 'async () => { throw new TypeError("Failed to fetch"); }', zeile: 'Keine Verbindung. Bitte Netz prüfen.' },
+  { name: 'Netzfehler in WebKit', arbeit: 'async () => { throw new TypeError("Load failed"); }', zeile: 'Keine Verbindung. Bitte Netz prüfen.' },
   {
     name: 'Serverfehler mit Status und Code',
     arbeit: 'async () => { throw Object.assign(new Error("E-Mail oder Passwort falsch."), { status: 403, code: "x" }); }',

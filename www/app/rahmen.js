@@ -58,6 +58,10 @@ function fehler(t) {
   if (n) n.textContent = t ?? '';
 }
 
+// What a request that reached no server rejects with, in the wording of each browser engine
+// (Chromium, WebKit, Gecko).
+const NETZFEHLER = ['Failed to fetch', 'Load failed', 'NetworkError when attempting to fetch resource.'];
+
 async function knopfLauf(knopf, fn) {
   knopf.disabled = true;
   fehler();
@@ -65,8 +69,7 @@ async function knopfLauf(knopf, fn) {
     await fn();
   } catch (e) {
     const text = e && e.message;
-    // The web view's message for a request that reached no server.
-    fehler(text === 'Failed to fetch' ? 'Keine Verbindung. Bitte Netz prüfen.' : text);
+    fehler(NETZFEHLER.includes(text) ? 'Keine Verbindung. Bitte Netz prüfen.' : text);
   } finally {
     knopf.disabled = false;
   }

@@ -25,12 +25,18 @@ export function startAssetServer() {
       const m = out.match(/listening on (http:\/\/quarvel\.localhost:\d+)/);
       if (!m) return;
       child.removeAllListeners('exit');
+      let stopping = false;
+      // A server that dies under a test would otherwise only show as refused connections.
+      child.once('exit', (code, signal) => {
+        if (!stopping) console.error(`quarvel-assets ended early (code ${code}, signal ${signal})`);
+      });
       const origin = m[1];
       resolve({
         origin,
         url: (p = '/') => origin + p,
         stop: () => new Promise((done) => {
-          if (child.exitCode !== null) return done();
+          stopping = true;
+          if (child.exitCode !== null || child.signalCode !== null) return done();
           child.once('exit', () => done());
           child.kill('SIGTERM');
         }),
