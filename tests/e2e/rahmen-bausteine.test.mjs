@@ -1,45 +1,24 @@
 // The frame's screen-building operations, the button runner and the map hand-off of the tab switch.
 // No screen uses most of them yet, so the tests reach them through a second copy of the app's scope
 // (lib/app-innen.mjs) inside the real frame page.
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startAssetServer, launchBrowser, watchErrors } from './lib/harness.mjs';
+import { browserSuite, watchErrors } from './lib/harness.mjs';
 import { appInnen, mitSpeicher, TOKEN } from './lib/app-innen.mjs';
 
 const WARTEN = 60_000;
 const INNEN = appInnen(['$', 'el', 'leeren', 'seite', 'feld', 'wert', 'fehler', 'knopfLauf', 'logo', 'tab']);
 
-let server;
-let browser;
-let context;
-
-before(async () => {
-  server = await startAssetServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-beforeEach(async () => {
-  context = await browser.newContext();
-  context.setDefaultTimeout(WARTEN);
-});
-
-afterEach(async () => {
-  await context.close();
-});
+const suite = browserSuite({ timeout: WARTEN });
 
 // Node types and text of an element's child nodes, e.g. ['#text:a', 'B:x'].
 const KNOTEN = (n) => [...n.childNodes].map((k) => (k.nodeType === 3 ? `#text:${k.data}` : `${k.tagName}:${k.textContent}`));
 
 async function oeffne(speicher = {}) {
-  await mitSpeicher(context, speicher);
-  const page = await context.newPage();
+  await mitSpeicher(suite.context, speicher);
+  const page = await suite.context.newPage();
   const fehler = watchErrors(page);
-  await page.goto(server.url('/'));
+  await page.goto(suite.server.url('/'));
   await page.waitForSelector('#ansicht > .seite');
   await page.evaluate(INNEN);
   await page.evaluate(`window.knoten = ${KNOTEN}`);
@@ -258,12 +237,12 @@ test('knopfLauf ohne Netz zeigt die Verbindungsmeldung, danach geht der Knopf wi
   const { page } = await oeffne();
   await knopfSeite(page);
   await page.evaluate(() => { window.arbeit = () => fetch('/app.css?ohne-netz'); });
-  await context.setOffline(true);
+  await suite.context.setOffline(true);
   await page.getByRole('button', { name: 'Los' }).click();
   await page.evaluate(() => window.lauf);
   assert.deepEqual(await knopfZustand(page), { aus: false, deckkraft: '1', zeile: 'Keine Verbindung. Bitte Netz prüfen.' });
 
-  await context.setOffline(false);
+  await suite.context.setOffline(false);
   await page.getByRole('button', { name: 'Los' }).click();
   await page.evaluate(() => window.lauf);
   assert.deepEqual(await knopfZustand(page), { aus: false, deckkraft: '1', zeile: '' });

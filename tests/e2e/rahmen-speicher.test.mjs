@@ -1,39 +1,18 @@
 // The settings store sp and the signed-in test, on the real local storage of the frame page's origin.
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startAssetServer, launchBrowser, watchErrors } from './lib/harness.mjs';
+import { browserSuite, watchErrors } from './lib/harness.mjs';
 import { appInnen } from './lib/app-innen.mjs';
 
 const WARTEN = 60_000;
 const INNEN = appInnen(['sp', 'angemeldet']);
 
-let server;
-let browser;
-let context;
-
-before(async () => {
-  server = await startAssetServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-beforeEach(async () => {
-  context = await browser.newContext();
-  context.setDefaultTimeout(WARTEN);
-});
-
-afterEach(async () => {
-  await context.close();
-});
+const suite = browserSuite({ timeout: WARTEN });
 
 async function oeffne() {
-  const page = await context.newPage();
+  const page = await suite.context.newPage();
   const fehler = watchErrors(page);
-  await page.goto(server.url('/'));
+  await page.goto(suite.server.url('/'));
   await page.waitForSelector('#ansicht > .seite');
   await page.evaluate(INNEN);
   return { page, fehler };
@@ -95,7 +74,7 @@ test('sp: ein zu großer Wert wird verworfen, der alte bleibt', async () => {
 });
 
 test('sp ohne nutzbaren Speicher: alles ergibt null, nichts wirft', async () => {
-  const page = await context.newPage();
+  const page = await suite.context.newPage();
   const fehler = watchErrors(page);
   // about:blank has an opaque origin, for which the browser refuses local storage.
   await page.goto('about:blank');

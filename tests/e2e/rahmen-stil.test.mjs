@@ -1,13 +1,10 @@
 // The frame style sheet as Chromium computes it: base rules, frame layout, shared component classes
 // and the stacking order, in the light scheme (the dark tokens are checked in rahmen.test.mjs).
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startAssetServer, launchBrowser } from './lib/harness.mjs';
+import { browserSuite } from './lib/harness.mjs';
 import { mitSpeicher, TOKEN } from './lib/app-innen.mjs';
 
-let server;
-let browser;
-let context;
 let page;
 
 const CARD = 'rgb(255, 255, 255)';
@@ -55,28 +52,14 @@ function bauen() {
   }
 }
 
-before(async () => {
-  server = await startAssetServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = browserSuite({ contextOptions: { viewport: { width: 480, height: 640 }, colorScheme: 'light' } });
 
 beforeEach(async () => {
-  context = await browser.newContext({ viewport: { width: 480, height: 640 }, colorScheme: 'light' });
-  context.setDefaultTimeout(60_000);
-  await mitSpeicher(context, { qv_tok: TOKEN });
-  page = await context.newPage();
-  await page.goto(server.url('/'));
+  await mitSpeicher(suite.context, { qv_tok: TOKEN });
+  page = await suite.context.newPage();
+  await page.goto(suite.server.url('/'));
   await page.waitForSelector('#leiste button.an');
   await page.evaluate(bauen);
-});
-
-afterEach(async () => {
-  await context.close();
 });
 
 const REGELN = [

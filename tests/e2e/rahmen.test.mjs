@@ -1,41 +1,20 @@
 // The frame page in Chromium against the asset server: document structure, start, tab switching,
 // colour schemes and the content policy as the page sees it.
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startAssetServer, launchBrowser, watchErrors } from './lib/harness.mjs';
+import { browserSuite, watchErrors } from './lib/harness.mjs';
 import { mitSpeicher, TOKEN } from './lib/app-innen.mjs';
 
 const WARTEN = 60_000;
 
-let server;
-let browser;
-let context;
-
-before(async () => {
-  server = await startAssetServer();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-beforeEach(async () => {
-  context = await browser.newContext();
-  context.setDefaultTimeout(WARTEN);
-});
-
-afterEach(async () => {
-  await context.close();
-});
+const suite = browserSuite({ timeout: WARTEN });
 
 // Opens the frame page with the given raw local-storage entries and waits until a screen is shown.
 async function oeffne(speicher = {}, pfad = '/') {
-  await mitSpeicher(context, speicher);
-  const page = await context.newPage();
+  await mitSpeicher(suite.context, speicher);
+  const page = await suite.context.newPage();
   const fehler = watchErrors(page);
-  await page.goto(server.url(pfad));
+  await page.goto(suite.server.url(pfad));
   await page.waitForSelector('#ansicht > .seite');
   return { page, fehler };
 }

@@ -4,6 +4,7 @@ import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { before, after, beforeEach, afterEach } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -66,4 +67,25 @@ export function watchErrors(page) {
   page.on('pageerror', (e) => errors.push(`pageerror: ${e.message}`));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
   return errors;
+}
+
+// The usual hooks of a browser test file: one asset server and one browser for the file, a
+// fresh context per test. The returned object's server, browser and context are filled in by them.
+export function browserSuite({ timeout = 60_000, contextOptions = {} } = {}) {
+  const suite = {};
+  before(async () => {
+    [suite.server, suite.browser] = await Promise.all([startAssetServer(), launchBrowser()]);
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.stop();
+  });
+  beforeEach(async () => {
+    suite.context = await suite.browser.newContext(contextOptions);
+    suite.context.setDefaultTimeout(timeout);
+  });
+  afterEach(async () => {
+    await suite.context?.close();
+  });
+  return suite;
 }
