@@ -147,6 +147,8 @@ test('fehler beschreibt die erste Fehlerzeile des Dokuments', async () => {
   const r = await page.evaluate(() => {
     const { seite, el, fehler } = window.qvInnen;
     const zeilen = () => [...document.querySelectorAll('.fehler')].map((z) => z.textContent);
+    // The sign-in screen shown at start has an error line of its own.
+    seite([el('p', { text: 'ohne Fehlerzeile' })]);
     fehler('ohne Zeile');
     const aus = { ohneZeile: document.querySelectorAll('.fehler').length };
     seite([el('div', { class: 'fehler' }), el('div', { class: 'fehler', text: 'zweite' })]);

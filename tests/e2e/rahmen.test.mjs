@@ -135,11 +135,11 @@ for (const fall of ABGEMELDET) {
   test(`Start ${fall.name} zeigt die Anmeldung ohne Leiste`, async () => {
     const { page } = await oeffne({ qv_tok: fall.tok, qv_tab: '"konto"' });
     const z = await zustand(page);
-    assert.equal(z.titel, 'Anmelden');
+    assert.equal(z.titel, 'Quarvel');
     assert.deepEqual(z.seiten, ['seite']);
     assert.deepEqual(z.leiste, [true, 'none']);
     assert.equal(await page.locator('#ansicht .seite > svg.logo').count(), 1);
-    assert.equal(await page.locator('#ansicht .seite > p.klein').textContent(), 'Die Anmeldung ist noch im Aufbau.');
+    assert.equal(await page.locator('#ansicht .seite > p.klein').textContent(), 'Melde dich an, um Karte, Handbuch und Treffpunkte zu nutzen.');
     // The stored tab is kept for after the sign-in.
     assert.equal(z.gespeichert, '"konto"');
   });

@@ -1,7 +1,114 @@
-// Community server access and the stored tokens.
+// Community server access and the stored tokens. Every JSON request of the app goes through `api`;
+// only the token renewal sends its own request.
+
+// The REST root of the community server, fixed when the front end is packed, and our own namespace.
+const BASE = '@QV_SERVER_ORIGIN@' + '/wp-json/';
+const V1 = BASE + 'quarvel/v1/';
+
+// The access token counts as expired this long before the server's own expiry, so that a request
+// started just before the end does not arrive with a token that has run out on the way.
+const VORLAUF_S = 60;
+
+// The device label the server lists the sign-ins under.
+function geraet() {
+  return 'iPhone (App)';
+}
 
 // Signed in means a refresh token is stored: the access token may run out at any time and is renewed then.
 function angemeldet() {
   const t = sp('tok');
   return Boolean(t) && typeof t.r === 'string' && t.r !== '';
+}
+
+// Stores a token answer of sign-in, code confirmation or renewal. The record is replaced whole: an
+// answer without a refresh token leaves nobody signed in. Without a usable lifetime `bis` is null,
+// which every request reads as expired.
+function tokenSpeichern(t) {
+  const dauer = t.expires_in;
+  sp('tok', {
+    a: t.access_token,
+    r: t.refresh_token,
+    bis: typeof dauer === 'number' && Number.isFinite(dauer) ? Date.now() + (dauer - VORLAUF_S) * 1000 : null,
+  });
+  if (t.konto) sp('konto', t.konto);
+}
+
+// The body of an answer decoded as JSON, or undefined when it is empty, not JSON or cannot be read to
+// the end. The decoder's own error is never passed on: its message quotes the body, which may hold tokens.
+async function koerper(antwort) {
+  try {
+    return JSON.parse(await antwort.text());
+  } catch {
+    return undefined;
+  }
+}
+
+// The failure of an unsuccessful answer: the server's message and code when its body has them.
+function antwortFehler(status, daten) {
+  const meldung = daten && typeof daten.message === 'string' && daten.message !== '' ? daten.message : `Fehler ${status}`;
+  const e = new Error(meldung);
+  e.status = status;
+  if (daten && typeof daten.code === 'string') e.code = daten.code;
+  return e;
+}
+
+// The renewal under way, shared by every caller until it has settled.
+let erneuerung = null;
+
+function erneuern() {
+  const t = sp('tok');
+  if (!t || typeof t.r !== 'string' || t.r === '') return Promise.reject(new Error('abgemeldet'));
+  if (!erneuerung) {
+    erneuerung = (async () => {
+      const antwort = await fetch(V1 + 'auth/refresh', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ refresh_token: t.r }),
+      });
+      if (!antwort.ok) {
+        // A server that fails (5xx) has not refused the refresh token: keep it for the next attempt
+        // instead of signing the member out over a passing fault.
+        if (antwort.status >= 500) throw antwortFehler(antwort.status, await koerper(antwort));
+        sp('tok', null);
+        throw new Error('abgemeldet');
+      }
+      const daten = await koerper(antwort);
+      // An answer that cannot be read leaves the stored tokens as they are; a later request tries again.
+      if (daten === undefined || daten === null) throw antwortFehler(antwort.status, daten);
+      tokenSpeichern(daten);
+      return daten;
+    })().finally(() => {
+      erneuerung = null;
+    });
+  }
+  return erneuerung;
+}
+
+// One request to the community server. Options: method (default GET), body (sent as JSON),
+// auth (false: anonymous, no token and no renewal), _neu (set on the one repeat after a 401).
+async function api(url, o = {}) {
+  const mitToken = o.auth !== false;
+  if (mitToken) {
+    const t = sp('tok');
+    if (t && (typeof t.bis !== 'number' || t.bis < Date.now())) await erneuern();
+  }
+  // Read after the renewal, so that a renewed token is the one sent.
+  const t = mitToken ? sp('tok') : null;
+  const kopf = { Accept: 'application/json' };
+  if (o.body !== undefined) kopf['Content-Type'] = 'application/json; charset=UTF-8';
+  if (t && typeof t.a === 'string') kopf.Authorization = 'Bearer ' + t.a;
+
+  const antwort = await fetch(url, {
+    method: o.method || 'GET',
+    headers: kopf,
+    body: o.body === undefined ? undefined : JSON.stringify(o.body),
+  });
+  if (antwort.status === 401 && mitToken && !o._neu) {
+    await erneuern();
+    return api(url, { ...o, _neu: true });
+  }
+  const gelesen = await koerper(antwort);
+  const daten = gelesen === undefined ? {} : gelesen;
+  if (!antwort.ok) throw antwortFehler(antwort.status, daten);
+  return daten;
 }

@@ -1,7 +1,7 @@
 // Helpers for tests of the front-end frame.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { sourceDir } from './harness.mjs';
+import { sourceDir, buildDir } from './harness.mjs';
 
 // The app's source files in the order the asset packer joins them (QV_APP_PARTS of the build), without
 // the loading step los.js, which would wire the tab bar a second time and start the app again.
@@ -12,12 +12,33 @@ function quellen() {
   return teile[1].split(/\s+/).filter((t) => t && t !== 'los.js');
 }
 
+// The build-time values the asset packer writes over the placeholders @QV_NAME@: the cache of the
+// configured build, and the version from the project line of the top CMakeLists.txt.
+function werteDesBaus() {
+  const werte = new Map();
+  for (const zeile of readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8').split('\n')) {
+    const m = zeile.match(/^(QV_[A-Z0-9_]+):[A-Z]+=(.*)$/);
+    if (m) werte.set(m[1], m[2]);
+  }
+  const projekt = readFileSync(path.join(sourceDir, 'CMakeLists.txt'), 'utf8').match(/project\(\w+ VERSION ([0-9.]+)/);
+  if (projekt) werte.set('QV_VERSION', projekt[1]);
+  return werte;
+}
+
+function fuelle(text, werte, datei) {
+  return text.replace(/@(QV_[A-Z0-9_]+)@/g, (platz, name) => {
+    if (!werte.has(name)) throw new Error(`unknown placeholder ${platz} in ${datei}`);
+    return werte.get(name);
+  });
+}
+
 // Script text for page.evaluate that builds a second copy of the app's private scope in the page and
 // publishes the named operations on window.qvInnen, so that tests can call operations that no screen
 // uses yet. The copy works on the page's own view area and tab bar. `karte` is reachable through
 // qvInnen.karte() and qvInnen.setzeKarte(k).
 export function appInnen(namen) {
-  const texte = quellen().map((n) => readFileSync(path.join(sourceDir, 'www/app', n), 'utf8'));
+  const werte = werteDesBaus();
+  const texte = quellen().map((n) => fuelle(readFileSync(path.join(sourceDir, 'www/app', n), 'utf8'), werte, n));
   return `(() => {
 'use strict';
 ${texte.join('\n')}
