@@ -1,0 +1,75 @@
+// The demo community server (build/<preset>/quarvel-demo-server) as a test peer, with its control
+// API: answers planted for the next requests, the request log, the codes that would be e-mailed,
+// lifetimes and the server's clock. Browser tests use the demo build's fixed port 8787 and take
+// turns on it (ctest RESOURCE_LOCK); other tests pass port 0 for a free one.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const buildDir = process.env.QV_BUILD_DIR || path.resolve(here, '../../../build/demo');
+
+// Resolves when the server prints its listening line, to
+// { origin, port, reset(), rule(obj | [obj]), rules(), log(), code(email), config(obj), advance(s), stop() }.
+export function startDemoServer({ port = 8787, data } = {}) {
+  const bin = path.join(buildDir, 'quarvel-demo-server');
+  if (!existsSync(bin)) throw new Error(`${bin} is missing: build the project first`);
+  const args = ['--port', String(port), '--quiet', ...(data ? ['--data', data] : [])];
+  const child = spawn(bin, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.once('error', reject);
+    child.once('exit', (code, signal) => reject(new Error(`quarvel-demo-server exited early (code ${code}, signal ${signal})`)));
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', (chunk) => {
+      if (out === null) return; // keep draining: a full pipe would stall the server
+      out += chunk;
+      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:(\d+))/);
+      if (!m) return;
+      out = null;
+      child.removeAllListeners('exit');
+      let stopping = false;
+      child.once('exit', (code, signal) => {
+        if (!stopping) console.error(`quarvel-demo-server ended early (code ${code}, signal ${signal})`);
+      });
+      resolve(control(m[1], Number(m[2]), () => new Promise((done) => {
+        stopping = true;
+        if (child.exitCode !== null || child.signalCode !== null) return done();
+        child.once('exit', () => done());
+        child.kill('SIGTERM');
+      })));
+    });
+  });
+}
+
+function control(origin, port, stop) {
+  async function call(method, p, body) {
+    const res = await fetch(origin + '/__control/' + p, {
+      method,
+      headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const text = await res.text();
+    if (!res.ok) throw new Error(`demo server control ${method} ${p}: ${res.status} ${text}`);
+    return JSON.parse(text);
+  }
+  return {
+    origin,
+    port,
+    // Seeded accounts again; no sessions, codes, rules, log or changed settings.
+    reset: () => call('POST', 'reset', {}),
+    // {method, path, times, status, body, content_type, headers, delay_ms, drop, hang}, or an array.
+    rule: (r) => call('POST', 'rules', r),
+    rules: () => call('GET', 'rules'),
+    // Every request since the last reset: {method, path, query, headers, body}.
+    log: () => call('GET', 'log'),
+    // The six-digit code last sent to this address.
+    code: async (email) => (await call('GET', 'code?email=' + encodeURIComponent(email))).code,
+    // {access_ttl_s, refresh_ttl_s, code_ttl_s}, any of them; answers the settings in force.
+    config: (c) => call('POST', 'config', c),
+    // Moves the server's clock forward by s seconds (back to zero at reset).
+    advance: (s) => call('POST', 'clock', { advance_s: s }),
+    stop,
+  };
+}

@@ -1,0 +1,154 @@
+#include "control.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace demo {
+
+namespace {
+
+std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The connection details cpp-httplib files among the request headers.
+bool is_connection_detail(const std::string& name) {
+  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+template <class T>
+T field(const json& j, const char* name, T fallback, const char* what) {
+  const auto it = j.find(name);
+  if (it == j.end() || it->is_null()) return fallback;
+  try {
+    return it->get<T>();
+  } catch (const json::exception&) {
+    throw std::invalid_argument(std::string("\"") + name + "\" must be " + what);
+  }
+}
+
+}  // namespace
+
+json Rule::to_json() const {
+  json j = {{"method", method}, {"path", path},  {"times", times},         {"content_type", content_type},
+            {"delay_ms", delay.count()}, {"drop", drop}, {"hang", hang}};
+  if (status) j["status"] = *status;
+  if (body) j["body"] = *body;
+  if (!headers.empty()) {
+    j["headers"] = json::object();
+    for (const auto& [name, value] : headers) j["headers"][name] = value;
+  }
+  return j;
+}
+
+Rule parse_rule(const json& posted) {
+  if (!posted.is_object()) throw std::invalid_argument("a rule is a JSON object");
+  Rule r;
+  r.method = upper(field<std::string>(posted, "method", "", "a string"));
+  r.path = field<std::string>(posted, "path", "", "a string");
+  if (r.path.empty() || r.path[0] != '/') throw std::invalid_argument("\"path\" must begin with /");
+  r.times = field<int>(posted, "times", 1, "a number");
+  if (r.times < 1) throw std::invalid_argument("\"times\" must be at least 1");
+  if (posted.contains("status") && !posted["status"].is_null()) {
+    r.status = field<int>(posted, "status", 200, "a number");
+    if (*r.status < 100 || *r.status > 599) throw std::invalid_argument("\"status\" must be 100 to 599");
+  }
+  if (const auto it = posted.find("body"); it != posted.end() && !it->is_null())
+    r.body = it->is_string() ? it->get<std::string>() : it->dump();
+  r.content_type = field<std::string>(posted, "content_type", r.content_type, "a string");
+  if (const auto it = posted.find("headers"); it != posted.end() && !it->is_null()) {
+    if (!it->is_object()) throw std::invalid_argument("\"headers\" must be an object");
+    for (const auto& [name, value] : it->items()) {
+      if (!value.is_string()) throw std::invalid_argument("header values must be strings");
+      r.headers.emplace(name, value.get<std::string>());
+    }
+  }
+  const int delay = field<int>(posted, "delay_ms", 0, "a number");
+  if (delay < 0) throw std::invalid_argument("\"delay_ms\" must not be negative");
+  r.delay = std::chrono::milliseconds(delay);
+  r.drop = field<bool>(posted, "drop", false, "true or false");
+  r.hang = field<bool>(posted, "hang", false, "true or false");
+  if (r.drop && r.hang) throw std::invalid_argument("\"drop\" and \"hang\" exclude each other");
+  return r;
+}
+
+void Control::record(const httplib::Request& req) {
+  json headers = json::object();
+  for (const auto& [name, value] : req.headers) {
+    if (is_connection_detail(name)) continue;
+    const std::string key = lower(name);
+    headers[key] = headers.contains(key) ? headers[key].get<std::string>() + ", " + value : value;
+  }
+  const auto q = req.target.find('?');
+  json entry = {{"method", req.method},
+                {"path", req.path},
+                {"query", q == std::string::npos ? "" : req.target.substr(q + 1)},
+                {"headers", std::move(headers)},
+                {"body", req.body}};
+  std::lock_guard lock(mutex_);
+  log_.push_back(std::move(entry));
+}
+
+json Control::log() const {
+  std::lock_guard lock(mutex_);
+  return json(log_);
+}
+
+void Control::add_rule(Rule rule) {
+  std::lock_guard lock(mutex_);
+  rules_.push_back(std::move(rule));
+}
+
+std::optional<Control::Taken> Control::take_rule(std::string_view method, std::string_view path) {
+  std::lock_guard lock(mutex_);
+  const auto it = std::find_if(rules_.begin(), rules_.end(), [&](const Rule& r) {
+    return (r.method == method || (r.method.empty() && method != "OPTIONS")) && r.path == path;
+  });
+  if (it == rules_.end()) return std::nullopt;
+  Taken taken{*it, generation_};
+  if (--it->times == 0) rules_.erase(it);
+  return taken;
+}
+
+json Control::rules() const {
+  std::lock_guard lock(mutex_);
+  json list = json::array();
+  for (const Rule& r : rules_) list.push_back(r.to_json());
+  return list;
+}
+
+void Control::hang(unsigned long generation) {
+  std::unique_lock lock(mutex_);
+  released_.wait(lock, [&] { return stopping_ || generation_ != generation; });
+}
+
+void Control::pause(std::chrono::milliseconds d) {
+  std::unique_lock lock(mutex_);
+  released_.wait_for(lock, d, [&] { return stopping_; });
+}
+
+void Control::clear() {
+  {
+    std::lock_guard lock(mutex_);
+    rules_.clear();
+    log_.clear();
+    ++generation_;
+  }
+  released_.notify_all();
+}
+
+void Control::shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  released_.notify_all();
+}
+
+}  // namespace demo

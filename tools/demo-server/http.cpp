@@ -1,0 +1,123 @@
+#include "http.hpp"
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+
+namespace demo {
+
+std::string to_text(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+Reply json_reply(const json& value, int status) {
+  return Reply{status, to_text(value), "application/json; charset=UTF-8", {}};
+}
+
+Reply refused(const Refusal& refusal) {
+  return json_reply({{"code", refusal.code}, {"message", refusal.message}, {"data", {{"status", refusal.status}}}},
+                    refusal.status);
+}
+
+void send(httplib::Response& res, const Reply& reply) {
+  res.status = reply.status;
+  for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+  if (!reply.body.empty() || reply.status != 204) res.set_content(reply.body, reply.content_type);
+}
+
+std::string Call::text(const char* field) const {
+  const auto it = body.find(field);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string Call::bearer() const {
+  const std::string value = req.get_header_value("Authorization");
+  if (value.size() <= 7 || strncasecmp(value.c_str(), "Bearer ", 7) != 0) return {};
+  const auto start = value.find_first_not_of(' ', 7);
+  return start == std::string::npos ? std::string() : value.substr(start);
+}
+
+void Router::get(const std::string& pattern, Handler handler) {
+  routes_.push_back({"GET", std::regex(pattern), std::move(handler)});
+}
+
+void Router::post(const std::string& pattern, Handler handler) {
+  routes_.push_back({"POST", std::regex(pattern), std::move(handler)});
+}
+
+std::optional<Reply> Router::dispatch(const httplib::Request& req) const {
+  const std::string method = req.method == "HEAD" ? "GET" : req.method;
+  for (const Route& route : routes_) {
+    std::smatch m;
+    if (route.method != method || !std::regex_match(req.path, m, route.pattern)) continue;
+    Call call{req, json::object(), {}};
+    for (std::size_t i = 1; i < m.size(); ++i) call.captures.push_back(m[i].str());
+    // Like WordPress, the body is read as JSON when it is declared as JSON.
+    if (req.get_header_value("Content-Type").find("json") != std::string::npos && !req.body.empty()) {
+      json parsed = json::parse(req.body, nullptr, false);
+      if (parsed.is_discarded()) return refused(refusal::invalid_json);
+      if (parsed.is_object()) call.body = std::move(parsed);
+    }
+    return route.handler(call);
+  }
+  return std::nullopt;
+}
+
+bool allowed_origin(std::string_view origin) {
+  if (origin == "quarvel://localhost") return true;
+  constexpr std::string_view host = "http://quarvel.localhost";
+  if (origin.substr(0, host.size()) != host) return false;
+  const std::string_view rest = origin.substr(host.size());
+  if (rest.empty()) return true;
+  if (rest.size() < 2 || rest.size() > 6 || rest[0] != ':') return false;
+  for (char c : rest.substr(1))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+void add_cors(const httplib::Request& req, httplib::Response& res) {
+  const std::string origin = req.get_header_value("Origin");
+  if (!allowed_origin(origin)) return;
+  res.set_header("Access-Control-Allow-Origin", origin);
+  res.set_header("Vary", "Origin");
+}
+
+void answer_preflight(const httplib::Request& req, httplib::Response& res) {
+  res.status = 204;
+  add_cors(req, res);
+  if (!allowed_origin(req.get_header_value("Origin"))) return;
+  res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+  res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+}
+
+namespace {
+
+int port_of(const sockaddr_storage& a) {
+  if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
+  if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
+  return -1;
+}
+
+}  // namespace
+
+void drop_connection(const httplib::Request& req) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd <= 2) continue;
+    sockaddr_storage peer{}, local{};
+    socklen_t peer_len = sizeof peer, local_len = sizeof local;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) continue;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_len) != 0) continue;
+    if (port_of(peer) == req.remote_port && port_of(local) == req.local_port) {
+      shutdown(fd, SHUT_RDWR);
+      break;
+    }
+  }
+  closedir(dir);
+}
+
+}  // namespace demo

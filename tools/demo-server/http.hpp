@@ -1,0 +1,82 @@
+// HTTP helpers of the demo server: JSON answers, the request as route handlers see it, a small
+// router, the cross-origin rules for the app's origins, and cutting a connection short.
+#pragma once
+
+#include <httplib.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "refusals.hpp"
+
+namespace demo {
+
+using json = nlohmann::json;
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json; charset=UTF-8";
+  httplib::Headers headers;  // further response headers
+};
+
+// JSON text; bytes that are not UTF-8 (they may come from a request) are replaced, never thrown at.
+std::string to_text(const json& value);
+Reply json_reply(const json& value, int status = 200);
+// The error answer: {"code", "message", "data": {"status"}}.
+Reply refused(const Refusal& refusal);
+void send(httplib::Response& res, const Reply& reply);
+
+// A request as a route handler sees it.
+struct Call {
+  const httplib::Request& req;
+  json body;                          // the JSON object sent, or an empty object
+  std::vector<std::string> captures;  // groups of the route pattern
+
+  // A string field of the body; "" when absent or not a string.
+  std::string text(const char* field) const;
+  // The token of "Authorization: Bearer <token>"; "" without one.
+  std::string bearer() const;
+};
+
+using Handler = std::function<Reply(const Call&)>;
+
+// Routes by method and path. A pattern is an ECMAScript regular expression that must match the
+// whole path, e.g. "/wp-json/quarvel/v1/auth/login" or "/wp-json/quarvel/v1/pakete/ketten/([^/]+)".
+// HEAD requests are answered by GET routes.
+class Router {
+ public:
+  void get(const std::string& pattern, Handler handler);
+  void post(const std::string& pattern, Handler handler);
+
+  // The answer of the first matching route; nothing when no route matches. A body sent as JSON
+  // that does not parse is answered with rest_invalid_json before any handler runs.
+  std::optional<Reply> dispatch(const httplib::Request& req) const;
+
+ private:
+  struct Route {
+    std::string method;
+    std::regex pattern;
+    Handler handler;
+  };
+  std::vector<Route> routes_;
+};
+
+// The app's origins: "quarvel://localhost" (desktop) and "http://quarvel.localhost[:port]"
+// (the asset server of the browser tests). No other origin gets cross-origin access.
+bool allowed_origin(std::string_view origin);
+// Access-Control-Allow-Origin (the origin echoed) and Vary, for an allowed origin only.
+void add_cors(const httplib::Request& req, httplib::Response& res);
+// The answer to a preflight OPTIONS request: 204, and the allowed methods and headers.
+void answer_preflight(const httplib::Request& req, httplib::Response& res);
+
+// Closes the request's connection without an answer (both directions shut down). The
+// connection's socket is found by its two loopback ports.
+void drop_connection(const httplib::Request& req);
+
+}  // namespace demo

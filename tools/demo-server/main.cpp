@@ -1,0 +1,120 @@
+// quarvel-demo-server: a stand-in for the community server on 127.0.0.1, for the demo build and
+// the tests. State lives in memory, seeded from the data folder; see README.md beside this file.
+//
+//   quarvel-demo-server [--port N] [--data DIR] [--quiet]
+//   quarvel-demo-server --hash-password < file-with-password   (prints a hash for konten.json)
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "routes.hpp"
+#include "secrets.hpp"
+#include "seed.hpp"
+#include "server.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quarvel-demo-server [--port N] [--data DIR] [--quiet]\n"
+    "       quarvel-demo-server --hash-password   (reads one password from stdin)\n"
+    "  --port N    listen on 127.0.0.1:N (default 8787; 0 picks a free port)\n"
+    "  --data DIR  seed data folder (default " QV_DEMO_DATA_DIR ")\n"
+    "  --quiet     print only the listening line and errors\n";
+
+struct Options {
+  int port = 8787;
+  std::string data = QV_DEMO_DATA_DIR;
+  bool quiet = false;
+  bool hash_password = false;
+};
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--port" && has_value) {
+      char* end = nullptr;
+      const long port = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || port < 0 || port > 65535) throw std::invalid_argument("bad port");
+      o.port = static_cast<int>(port);
+    } else if (a == "--data" && has_value) {
+      o.data = argv[++i];
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a == "--hash-password") {
+      o.hash_password = true;
+    } else {
+      throw std::invalid_argument(a);
+    }
+  }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = parse(argc, argv);
+  } catch (const std::exception&) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  demo::init_secrets();
+
+  if (options.hash_password) {
+    std::string password;
+    std::getline(std::cin, password);
+    std::cout << demo::hash_password(password) << '\n';
+    return 0;
+  }
+
+  std::signal(SIGPIPE, SIG_IGN);
+  // SIGINT and SIGTERM are taken by one thread that stops the server; block them everywhere else.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  demo::Console console(options.quiet);
+  std::vector<demo::Account> accounts;
+  try {
+    accounts = demo::load_accounts(options.data);
+  } catch (const std::exception& e) {
+    std::cerr << "quarvel-demo-server: " << e.what() << '\n';
+    return 1;
+  }
+  demo::Store store(std::move(accounts), [&console](const std::string& email, const std::string& code,
+                                                    demo::Seconds valid) {
+    console.line("code for " + email + ": " + code + " (valid " + std::to_string(valid.count() / 60) + " min)");
+  });
+  demo::DemoClock clock;
+  demo::Control control;
+  demo::Services services{store, clock, control, console};
+
+  demo::Router routes, control_routes;
+  demo::add_auth_routes(routes, services);
+  demo::add_control_routes(control_routes, services);
+  demo::DemoServer server(services, std::move(routes), std::move(control_routes));
+
+  const int port = server.bind(options.port);
+  if (port < 0) {
+    std::cerr << "quarvel-demo-server: cannot listen on 127.0.0.1:" << options.port << '\n';
+    return 1;
+  }
+  std::thread([&server, stop_signals] {
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    server.stop();
+  }).detach();
+
+  console.always("listening on http://127.0.0.1:" + std::to_string(port));
+  server.run();
+  return 0;
+}

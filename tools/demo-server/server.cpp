@@ -1,0 +1,111 @@
+#include "server.hpp"
+
+#include <exception>
+
+namespace demo {
+
+namespace {
+
+constexpr int kThreads = 64;  // requests held open by rules each keep one
+
+bool starts_with(const std::string& s, std::string_view prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// What WordPress answers when a request ends in an uncaught error.
+Reply internal_error() {
+  return json_reply({{"code", "internal_server_error"},
+                     {"message", "Es gab einen kritischen Fehler auf deiner Website."},
+                     {"data", {{"status", 500}}}},
+                    500);
+}
+
+}  // namespace
+
+DemoServer::DemoServer(Services& services, Router routes, Router control_routes)
+    : s_(services), routes_(std::move(routes)), control_routes_(std::move(control_routes)) {
+  http_.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+  // One request per connection: a browser then never resends a request on a kept-alive
+  // connection that a rule has cut, so a planted failure reaches the page exactly once.
+  http_.set_keep_alive_max_count(1);
+  const httplib::Server::Handler handler = [this](const httplib::Request& req, httplib::Response& res) {
+    handle(req, res);
+  };
+  http_.Get(".*", handler);
+  http_.Post(".*", handler);
+  http_.Put(".*", handler);
+  http_.Patch(".*", handler);
+  http_.Delete(".*", handler);
+  http_.Options(".*", handler);
+}
+
+int DemoServer::bind(int port) {
+  if (port == 0) return http_.bind_to_any_port("127.0.0.1");
+  return http_.bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
+void DemoServer::run() {
+  http_.listen_after_bind();
+}
+
+void DemoServer::stop() {
+  s_.control.shutdown();
+  http_.stop();
+}
+
+void DemoServer::handle(const httplib::Request& req, httplib::Response& res) {
+  if (starts_with(req.path, "/__control/")) {
+    send(res, control_routes_.dispatch(req).value_or(json_reply({{"error", "unknown control request"}}, 404)));
+    return;
+  }
+  s_.control.record(req);
+  if (apply_rule(req, res)) return;
+  try {
+    answer(req, res);
+  } catch (const std::exception& e) {
+    s_.console.always("error in " + req.method + " " + req.path + ": " + e.what());
+    res = httplib::Response();
+    send(res, internal_error());
+    add_cors(req, res);
+  }
+  s_.console.line(req.method + " " + req.path + " " + std::to_string(res.status));
+}
+
+void DemoServer::answer(const httplib::Request& req, httplib::Response& res) {
+  if (req.method == "OPTIONS") {
+    answer_preflight(req, res);
+    return;
+  }
+  auto reply = routes_.dispatch(req);
+  if (!reply)
+    reply = starts_with(req.path, "/wp-json/") ? refused(refusal::no_route)
+                                               : Reply{404, "Nicht gefunden", "text/plain; charset=UTF-8", {}};
+  send(res, *reply);
+  add_cors(req, res);
+}
+
+bool DemoServer::apply_rule(const httplib::Request& req, httplib::Response& res) {
+  const auto taken = s_.control.take_rule(req.method, req.path);
+  if (!taken) return false;
+  const Rule& rule = taken->rule;
+  const std::string what = req.method + " " + req.path;
+  if (rule.hang) {
+    s_.console.line(what + " held open by a rule");
+    s_.control.hang(taken->generation);
+    drop_connection(req);
+    return true;
+  }
+  if (rule.delay.count() > 0) s_.control.pause(rule.delay);
+  if (rule.drop) {
+    s_.console.line(what + " dropped by a rule");
+    drop_connection(req);
+    return true;
+  }
+  if (!rule.replaces_answer()) return false;
+  send(res, Reply{rule.status.value_or(200), rule.body.value_or(""), rule.content_type, rule.headers});
+  add_cors(req, res);
+  s_.console.line(what + " " + std::to_string(res.status) + " from a rule");
+  return true;
+}
+
+}  // namespace demo
