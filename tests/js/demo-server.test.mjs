@@ -479,7 +479,8 @@ test('the server log shows requests and codes but never a password or token', as
     const code2 = (await (await fetch(origin + '/__control/code?email=demo%40quarvel.test')).json()).code;
     await call('auth/password-reset', { email: DEMO.email, code: code2, password: secrets[1] });
     await call('auth/logout', {}, r.access_token);
-    await new Promise((res) => setTimeout(res, 100));
+    // The line of a request is written before its answer; wait until the pipe has delivered it.
+    while (!out.includes('POST /wp-json/quarvel/v1/auth/logout 200')) await new Promise((res) => setTimeout(res, 20));
 
     assert.match(out, new RegExp(`code for log@beispiel\\.test: ${code}`));
     assert.match(out, new RegExp(`code for demo@quarvel\\.test: ${code2}`));
