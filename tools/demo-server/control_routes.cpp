@@ -76,7 +76,7 @@ void add_control_routes(Router& router, Services& s) {
 
   router.get(kControl + "config", [&s](const Call&) { return json_reply(config_of(s.store)); });
 
-  // Any of access_ttl_s, refresh_ttl_s, code_ttl_s; applies to tokens and codes issued afterwards.
+  // Any of access_ttl_s, refresh_ttl_s, code_ttl_s; applies to tokens and codes handed out afterwards.
   router.post(kControl + "config", [&s](const Call& c) {
     try {
       const json body = posted(c);

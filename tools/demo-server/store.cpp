@@ -77,7 +77,7 @@ Result<Done> Store::register_account(std::string_view email_in, std::string_view
     const int id = next_account_id_++;
     accounts_[id] = Account{id, email, "", hash, false};
   }
-  issue_code_locked(email, now);
+  send_code_locked(email, now);
   return Done{};
 }
 
@@ -98,7 +98,7 @@ Result<Grant> Store::login(std::string_view email_in, std::string_view password,
   Account* a = find_locked(email);
   if (!a || a->password_hash != *hash) return refusal::login_wrong;
   if (!a->confirmed) {
-    issue_code_locked(email, now);
+    send_code_locked(email, now);
     return refusal::unconfirmed;
   }
   return grant_locked(*a, device, now);
@@ -121,7 +121,7 @@ Result<Done> Store::resend_code(std::string_view email_in, Time now) {
   const std::string email = normalise_email(email_in);
   if (auto problem = email_problem(email)) return *problem;
   std::lock_guard lock(mutex_);
-  if (const Account* a = find_locked(email); a && !a->confirmed) issue_code_locked(email, now);
+  if (const Account* a = find_locked(email); a && !a->confirmed) send_code_locked(email, now);
   return Done{};
 }
 
@@ -129,7 +129,7 @@ Result<Done> Store::request_password_reset(std::string_view email_in, Time now) 
   const std::string email = normalise_email(email_in);
   if (auto problem = email_problem(email)) return *problem;
   std::lock_guard lock(mutex_);
-  if (find_locked(email)) issue_code_locked(email, now);
+  if (find_locked(email)) send_code_locked(email, now);
   return Done{};
 }
 
@@ -198,12 +198,12 @@ Result<Done> Store::logout(std::string_view access_token, Time now) {
   return Done{};
 }
 
-std::optional<IssuedCode> Store::current_code(std::string_view email_in) const {
+std::optional<SentCode> Store::current_code(std::string_view email_in) const {
   const std::string email = normalise_email(email_in);
   std::lock_guard lock(mutex_);
   const auto it = codes_.find(email);
   if (it == codes_.end()) return std::nullopt;
-  return IssuedCode{it->second.digits, it->second.until};
+  return SentCode{it->second.digits, it->second.until};
 }
 
 Account* Store::find_locked(const std::string& email) {
@@ -212,7 +212,7 @@ Account* Store::find_locked(const std::string& email) {
   return nullptr;
 }
 
-void Store::issue_code_locked(const std::string& email, Time now) {
+void Store::send_code_locked(const std::string& email, Time now) {
   Code& c = codes_[email];
   c = Code{random_code(), now + lifetimes_.code, 0};
   if (code_sent_) code_sent_(email, c.digits, lifetimes_.code);

@@ -43,12 +43,12 @@ struct Grant {
   Account account;
 };
 
-struct IssuedCode {
+struct SentCode {
   std::string digits;
   Time until;
 };
 
-// Told about every code issued; the server prints it, since no e-mail leaves the machine.
+// Told about every code sent; the server prints it, since no e-mail leaves the machine.
 using CodeSent = std::function<void(const std::string& email, const std::string& code, Seconds valid)>;
 
 class Store {
@@ -79,7 +79,7 @@ class Store {
   // Ends the session the access token belongs to, with its refresh token.
   Result<Done> logout(std::string_view access_token, Time now);
 
-  std::optional<IssuedCode> current_code(std::string_view email) const;
+  std::optional<SentCode> current_code(std::string_view email) const;
 
  private:
   struct Code {
@@ -99,7 +99,7 @@ class Store {
   };
 
   Account* find_locked(const std::string& email);
-  void issue_code_locked(const std::string& email, Time now);
+  void send_code_locked(const std::string& email, Time now);
   std::optional<Refusal> use_code_locked(const std::string& email, std::string_view code, Time now);
   Grant grant_locked(const Account& account, std::string_view device, Time now);
   std::optional<int> session_for_locked(std::string_view access_token, Time now, Refusal& why);
