@@ -6,5 +6,5 @@
 int main() {
   auto config = qv::build_config();
   qv::platform::GtkPlatform platform(config.app_id);
-  return qv::run_app(platform, std::move(config));
+  qv::end_process(qv::run_app(platform, std::move(config)));
 }

@@ -1,11 +1,14 @@
 #include "app/app.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
 #include "assets/embedded.h"
 #include "assets/internal_origin.h"
+#include "app/update_check.h"
 #include "navigation/navigation_policy.h"
 
 namespace qv {
@@ -92,7 +95,13 @@ std::optional<std::string> setup(const AppHandle& app) {
   }
 
   // The background update check starts here, on its own worker, and is not awaited.
+  app.platform().run_in_background([update_app = app] { run_update_check(update_app); });
   return std::nullopt;
+}
+
+void end_process(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 int run_app(platform::Platform& platform, Config config) {

@@ -38,6 +38,11 @@ std::optional<std::string> setup(const AppHandle& app);
 // Runs the application until its window closes; returns the process exit status.
 int run_app(platform::Platform& platform, Config config);
 
+// Ends the process at once with `status`, without exit handlers or destructors: the update
+// task may still be running on its worker (a download, say), and nothing it uses may be torn
+// down under it.
+[[noreturn]] void end_process(int status);
+
 // The dialog shown when the web-view runtime is not installed.
 platform::MessageDialog runtime_missing_dialog(const platform::RuntimeInfo& runtime);
 

@@ -26,6 +26,10 @@ Config build_config() {
   c.content_policy = content_policy(c.origins, hashes);
   c.update_endpoint = build::kUpdateEndpoint;
   c.update_public_key = build::kUpdatePublicKey;
+  c.update_ca_file = build::kUpdateCaFile;
+  c.update_target = build::kUpdateTarget;
+  c.update_arch = build::kUpdateArch;
+  c.installer_kind = build::kInstallerKind;
   return c;
 }
 

@@ -15,7 +15,11 @@ struct Config {
   PolicyOrigins origins;        // hosts the page may reach
   std::string content_policy;   // header of every HTML answer
   std::string update_endpoint;  // release manifest (https)
-  std::string update_public_key;
+  std::string update_public_key;  // Base64 text of the minisign public key file; empty: no updates
+  std::string update_ca_file;   // trusted for the update check besides the system's store
+  std::string update_target;    // with arch and installer kind: the manifest's platform keys
+  std::string update_arch;
+  std::string installer_kind;   // marker of the installer kind that delivered this build
 };
 
 // The configuration this executable was built with.

@@ -1,7 +1,8 @@
 #pragma once
 // The one interface between the shell and the desktop it runs on: a window holding a web
-// view, the system's URL handler and a message dialog. Each backend lives in its own folder
-// (gtk/: GTK 4 + WebKitGTK 6.0). No toolkit type appears above this header.
+// view, the system's URL handler, a message dialog, background work and starting programs.
+// Each backend lives in its own folder (gtk/: GTK 4 + WebKitGTK 6.0). No toolkit type
+// appears above this header.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -77,6 +78,19 @@ class Platform {
   // Shows a modal error dialog and returns when it is dismissed. Its link goes to
   // open_with_system.
   virtual void show_message_dialog(const MessageDialog& dialog) = 0;
+
+  // Runs `task` on a worker thread and returns at once. Nobody waits for the task: when the
+  // event loop ends the process ends, whatever the task is doing.
+  virtual void run_in_background(std::function<void()> task) = 0;
+
+  // Callable from any thread. On the event loop's thread: closes every window (releasing the
+  // web view and what it holds), then calls `then` while the loop still runs. When `then`
+  // returns the loop ends, as no window is left. Does nothing once the loop has ended.
+  virtual void close_windows_then(std::function<void()> then) = 0;
+
+  // Starts `program` (an absolute path) with `arguments` as a process of its own that outlives
+  // this one; false when it could not be started.
+  virtual bool start_program(const std::filesystem::path& program, const std::vector<std::string>& arguments) = 0;
 };
 
 }  // namespace qv::platform

@@ -39,6 +39,11 @@ struct RecordingPlatform : platform::Platform {
     return true;
   }
   void show_message_dialog(const platform::MessageDialog& d) override { dialogs.push_back(d); }
+  // Background work is kept, not run: the update check has tests of its own.
+  std::vector<std::function<void()>> background;
+  void run_in_background(std::function<void()> task) override { background.push_back(std::move(task)); }
+  void close_windows_then(std::function<void()>) override {}
+  bool start_program(const fs::path&, const std::vector<std::string>&) override { return false; }
 };
 
 class AppTest : public ::testing::Test {
@@ -78,6 +83,7 @@ TEST_F(AppTest, DescribesTheMainWindowAndCreatesTheDataFolder) {
   EXPECT_TRUE(fs::is_directory(w.data_dir));
   EXPECT_NE(w.start_script.find("addEventListener('click'"), std::string::npos);
   EXPECT_NE(w.start_script.find(w.message_channel), std::string::npos);
+  EXPECT_EQ(p.background.size(), 1u);  // the update check, handed off and not awaited
 }
 
 TEST_F(AppTest, HandlersKeepTheWindowOnTheFrontEnd) {
@@ -126,6 +132,7 @@ TEST_F(AppTest, WindowThatCannotBeCreatedFailsSetup) {
   EXPECT_FALSE(p.setup_result);  // the platform closes every window
   EXPECT_EQ(diagnostics, "Failed to setup app: no web view\n");
   EXPECT_TRUE(p.dialogs.empty());
+  EXPECT_TRUE(p.background.empty());  // no update check without a window
 }
 
 TEST_F(AppTest, MissingRuntimeShowsTheDialogOnceThenFails) {

@@ -4,6 +4,7 @@
 #include <webkit/webkit.h>
 
 #include <cstring>
+#include <thread>
 
 #include "platform/gtk/gobject_ptr.h"
 
@@ -209,6 +210,48 @@ std::optional<Error> GtkPlatform::create_window(const WindowOptions& options) {
   webkit_web_view_load_uri(view, options.start_address.c_str());
   gtk_window_present(GTK_WINDOW(window));
   return std::nullopt;
+}
+
+void GtkPlatform::run_in_background(std::function<void()> task) {
+  // Detached: the process may end while the task still runs (a download, say).
+  std::thread(std::move(task)).detach();
+}
+
+void GtkPlatform::close_windows_then(std::function<void()> then) {
+  struct Job {
+    Impl* impl;
+    std::function<void()> then;
+  };
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        auto* job = static_cast<Job*>(data);
+        GtkApplication* app = job->impl->app;
+        if (!app) return G_SOURCE_REMOVE;
+        // Held so that closing the last window does not end the loop before `then` has run.
+        g_application_hold(G_APPLICATION(app));
+        for (GList* w = gtk_application_get_windows(app); w; w = gtk_application_get_windows(app))
+          gtk_window_destroy(GTK_WINDOW(w->data));
+        job->then();
+        g_application_release(G_APPLICATION(app));
+        return G_SOURCE_REMOVE;
+      },
+      new Job{impl_.get(), std::move(then)}, +[](gpointer data) { delete static_cast<Job*>(data); });
+}
+
+bool GtkPlatform::start_program(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  if (!program.is_absolute()) return false;
+  std::string path = program.string();
+  std::vector<char*> argv{path.data()};
+  std::vector<std::string> args = arguments;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // Without DO_NOT_REAP_CHILD GLib starts the program through an intermediate process, so it
+  // is nobody's child here and outlives this process.
+  GError* error = nullptr;
+  const bool ok = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+  GErrorPtr owned(error);
+  return ok;
 }
 
 void GtkPlatform::show_message_dialog(const MessageDialog& dialog) {

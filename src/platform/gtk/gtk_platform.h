@@ -20,6 +20,9 @@ class GtkPlatform final : public Platform {
   std::filesystem::path user_data_root() override;
   bool open_with_system(const std::string& address) override;
   void show_message_dialog(const MessageDialog& dialog) override;
+  void run_in_background(std::function<void()> task) override;
+  void close_windows_then(std::function<void()> then) override;
+  bool start_program(const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
 
  private:
   struct Impl;

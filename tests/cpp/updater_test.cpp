@@ -1,0 +1,326 @@
+// The whole update check against a real HTTPS server on loopback, with releases signed by the
+// minisign tool: what is installed, and the attacks that must end with nothing installed.
+#include "update/updater.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "app/update_check.h"
+#include "update_support.h"
+
+namespace qv::update {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Answer = test::LoopbackHttpsServer::Answer;
+
+constexpr const char* kManifestPath = "/downloads/desktop/latest.json";
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  test::TempDir keys, temp;
+  test::MinisignKey ours{keys.path(), "ours"}, theirs{keys.path(), "theirs"};
+  test::LoopbackHttpsServer server;
+  const std::string installer = test::fake_elf("Quarvel 0.1.2");
+
+  UpdaterConfig config() const {
+    UpdaterConfig c;
+    c.endpoints = {server.url(kManifestPath)};
+    c.public_key = ours.configured_text();
+    c.current_version = "0.1.1";
+    c.target = "linux";
+    c.arch = "x86_64";
+    c.installer_kind = "elf";
+    c.startable = {InstallerKind::elf};
+    c.extra_ca_file = QV_TEST_TLS_CERT;
+    return c;
+  }
+
+  std::string entry(const std::string& path, const std::string& signature) const {
+    return R"({"url": ")" + server.url(path) + R"(", "signature": ")" + signature + R"("})";
+  }
+  void offer(const std::string& manifest) { server.answer(kManifestPath, {200, manifest, "application/json"}); }
+  void offer(const std::string& version, const std::string& key, const std::string& signature) {
+    offer(R"({"version": ")" + version + R"(", "pub_date": "2024-05-01T10:00:00Z", "platforms": {")" + key +
+          R"(": )" + entry("/files/update", signature) + "}}");
+  }
+
+  UpdateAttempt prepare(const UpdaterConfig& c) const {
+    const auto updater = Updater::create(c);
+    EXPECT_TRUE(updater);
+    return updater ? updater->prepare(temp.path()) : UpdateAttempt{};
+  }
+  UpdateAttempt prepare() const { return prepare(config()); }
+
+  bool nothing_written() const { return fs::is_empty(temp.path()); }
+};
+
+TEST_F(UpdaterTest, CreatedOnlyWithHttpsEndpointsAndAValidKey) {
+  EXPECT_TRUE(Updater::create(config()));
+  const struct {
+    const char* what;
+    void (*change)(UpdaterConfig&);
+  } cases[] = {
+      {"http endpoint", [](UpdaterConfig& c) { c.endpoints = {"http://127.0.0.1:8788/latest.json"}; }},
+      {"second endpoint http", [](UpdaterConfig& c) { c.endpoints.push_back("http://h.example/latest.json"); }},
+      {"file endpoint", [](UpdaterConfig& c) { c.endpoints = {"file:///etc/latest.json"}; }},
+      {"not a URL", [](UpdaterConfig& c) { c.endpoints = {"latest.json"}; }},
+      {"no endpoint", [](UpdaterConfig& c) { c.endpoints.clear(); }},
+      {"no key (release build without key)", [](UpdaterConfig& c) { c.public_key.clear(); }},
+      {"damaged key", [](UpdaterConfig& c) { c.public_key[20] = c.public_key[20] == 'A' ? 'B' : 'A'; }},
+      {"invalid current version", [](UpdaterConfig& c) { c.current_version = "0.1"; }},
+  };
+  for (const auto& c : cases) {
+    UpdaterConfig changed = config();
+    c.change(changed);
+    EXPECT_FALSE(Updater::create(changed)) << c.what;
+  }
+  EXPECT_EQ(Updater::create(config())->user_agent(), "quarvel-updater/0.1.1");
+}
+
+TEST_F(UpdaterTest, InstallsANewerSignedRelease) {
+  const std::string zipped = test::make_zip({{"liesmich.txt", "Hallo"}, {"quarvel-0.1.2.run", installer}});
+  const struct {
+    const char* what;
+    std::string version, key, file, signature;
+  } cases[] = {
+      {"0.1.2, ELF itself", "0.1.2", "linux-x86_64-elf", installer, ours.sign(installer, "version:0.1.2\tfile:x")},
+      {"0.1.2-beta.1, zip", "0.1.2-beta.1", "linux-x86_64", zipped, ours.sign(zipped, "version:0.1.2-beta.1")},
+      {"legacy signature, no version field", "1.0.0", "linux-x86_64-elf", installer, ours.sign(installer, "", true)},
+  };
+  for (const auto& c : cases) {
+    server.answer("/files/update", {200, c.file});
+    offer(c.version, c.key, c.signature);
+    const auto attempt = prepare();
+    ASSERT_EQ(attempt.status, UpdateStatus::ready) << c.what << ": " << attempt.description;
+    const auto& ready = *attempt.installer;
+    EXPECT_EQ(ready.folder.parent_path(), temp.path());
+    EXPECT_EQ(ready.file.filename(), "quarvel-setup.run");
+    EXPECT_EQ(test::read_file(ready.file), installer) << c.what;
+    EXPECT_EQ(ready.command.program, ready.file);
+    EXPECT_EQ(ready.command.arguments, (std::vector<std::string>{"--passive", "--update"}));
+    fs::remove_all(ready.folder);
+  }
+
+  // What the server saw: the check and the download, each with its Accept and our User-Agent.
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 6u);
+  EXPECT_EQ(requests[0].path, kManifestPath);
+  EXPECT_EQ(requests[0].accept, "application/json");
+  EXPECT_EQ(requests[0].user_agent, "quarvel-updater/0.1.1");
+  EXPECT_EQ(requests[1].path, "/files/update");
+  EXPECT_EQ(requests[1].accept, "application/octet-stream");
+  EXPECT_EQ(requests[1].user_agent, "quarvel-updater/0.1.1");
+}
+
+TEST_F(UpdaterTest, UsesTopLevelFileWithoutPlatformsAndReplacesPlaceholders) {
+  const std::string signature = ours.sign(installer);
+  server.answer("/files/update", {200, installer});
+  server.answer("/linux/x86_64/elf/0.1.1/latest.json",
+                {200, R"({"version": "0.2.0", "url": ")" + server.url("/files/update") + R"(", "signature": ")" +
+                          signature + R"("})", "application/json"});
+  UpdaterConfig c = config();
+  c.endpoints = {server.url("/{{target}}/{{arch}}/{{bundle_type}}/{{current_version}}/latest.json")};
+  const auto attempt = prepare(c);
+  EXPECT_EQ(attempt.status, UpdateStatus::ready) << attempt.description;
+}
+
+// Each row ends with nothing written and nothing to start.
+TEST_F(UpdaterTest, AttacksAndFailuresInstallNothing) {
+  const std::string v = "version:0.1.2";
+  const std::string good = ours.sign(installer, v);
+  std::string tampered_comment = test::unbase64(good);
+  tampered_comment.replace(tampered_comment.find("\ntrusted comment: ") + 18, v.size(), "version:0.1.3");
+  const std::string evil_zip = test::make_zip({{"../quarvel-setup.run", installer}, {"setup.run", installer}});
+  const std::string absolute_zip = test::make_zip({{"/tmp/quarvel-setup.run", installer}});
+  const std::string script = "#!/bin/sh\necho installed\n";
+  const std::string exe = "MZ setup program for another system";
+  const std::string flat_no_signature = R"({"version": "0.1.2", "url": ")" + server.url("/files/update") + R"("})";
+  const std::string other_platforms = R"({"version": "0.1.2", "platforms": {"windows-x86_64-nsis": )" +
+                                      entry("/files/update", good) + R"(, "windows-x86_64": )" +
+                                      entry("/files/update", good) + R"(, "linux-aarch64": )" +
+                                      entry("/files/update", good) + "}}";
+  const auto manifest = [&](const std::string& fields) {
+    return R"({"version": "0.1.2", )" + fields + R"(, "platforms": {"linux-x86_64": )" +
+           entry("/files/update", good) + "}}";
+  };
+
+  const struct {
+    const char* what;
+    Answer check;
+    Answer download;
+    UpdateStatus expected;
+    bool downloads;
+  } cases[] = {
+      {"signature by another key", {200, ""}, {200, installer}, UpdateStatus::verification_failed, true},
+      {"tampered file", {200, ""}, {200, installer + "!"}, UpdateStatus::verification_failed, true},
+      {"tampered trusted comment", {200, ""}, {200, installer}, UpdateStatus::verification_failed, true},
+      {"trusted-comment version differs", {200, ""}, {200, installer}, UpdateStatus::verification_failed, true},
+      {"equal version", {200, ""}, {200, installer}, UpdateStatus::no_update, false},
+      {"lower version", {200, ""}, {200, installer}, UpdateStatus::no_update, false},
+      {"lower pre-release", {200, ""}, {200, installer}, UpdateStatus::no_update, false},
+      {"pub_date without time", {200, manifest(R"("pub_date": "2024-05-01")")}, {200, installer},
+       UpdateStatus::check_failed, false},
+      {"pub_date without zone", {200, manifest(R"("pub_date": "2024-05-01T10:00:00")")}, {200, installer},
+       UpdateStatus::check_failed, false},
+      {"only other platforms", {200, other_platforms}, {200, installer}, UpdateStatus::check_failed, false},
+      {"no platforms and no signature", {200, flat_no_signature}, {200, installer}, UpdateStatus::check_failed, false},
+      {"download 404", {200, ""}, {404, "nicht gefunden"}, UpdateStatus::download_failed, true},
+      {"zip entry leaving the folder", {200, ""}, {200, evil_zip}, UpdateStatus::installer_rejected, true},
+      {"zip entry with an absolute path", {200, ""}, {200, absolute_zip}, UpdateStatus::installer_rejected, true},
+      {"file that is no installer", {200, ""}, {200, script}, UpdateStatus::installer_rejected, true},
+      {"installer for another system", {200, ""}, {200, exe}, UpdateStatus::installer_rejected, true},
+      {"manifest that is not JSON", {200, "<html>Wartung</html>"}, {200, installer}, UpdateStatus::check_failed, false},
+      {"500 on the check", {500, manifest(R"("notes": "x")")}, {200, installer}, UpdateStatus::check_failed, false},
+      {"404 on the check", {404, ""}, {200, installer}, UpdateStatus::check_failed, false},
+      {"204 on the check", {204, ""}, {200, installer}, UpdateStatus::no_update, false},
+  };
+  // Manifests left empty above are made here, from the version and signature of each row.
+  const std::map<std::string, std::pair<std::string, std::string>> offers = {
+      {"signature by another key", {"0.1.2", theirs.sign(installer, v)}},
+      {"tampered file", {"0.1.2", good}},
+      {"tampered trusted comment", {"0.1.3", test::base64(tampered_comment)}},
+      {"trusted-comment version differs", {"0.1.2", ours.sign(installer, "version:0.1.3")}},
+      {"equal version", {"0.1.1", ours.sign(installer, "version:0.1.1")}},
+      {"lower version", {"0.1.0", ours.sign(installer, "version:0.1.0")}},
+      {"lower pre-release", {"0.1.1-beta.1", ours.sign(installer, "version:0.1.1-beta.1")}},
+      {"download 404", {"0.1.2", good}},
+      {"zip entry leaving the folder", {"0.1.2", ours.sign(evil_zip, v)}},
+      {"zip entry with an absolute path", {"0.1.2", ours.sign(absolute_zip, v)}},
+      {"file that is no installer", {"0.1.2", ours.sign(script, v)}},
+      {"installer for another system", {"0.1.2", ours.sign(exe, v)}},
+  };
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.answer("/files/update", c.download);
+    if (const auto o = offers.find(c.what); o != offers.end()) {
+      offer(o->second.first, "linux-x86_64-elf", o->second.second);
+    } else {
+      server.answer(kManifestPath, {c.check.status, c.check.body, "application/json"});
+    }
+    const int downloads_before = server.requests_for("/files/update");
+    const auto attempt = prepare();
+    EXPECT_EQ(attempt.status, c.expected) << attempt.description;
+    EXPECT_FALSE(attempt.installer);
+    EXPECT_TRUE(nothing_written());
+    EXPECT_EQ(server.requests_for("/files/update") - downloads_before, c.downloads ? 1 : 0);
+    if (std::string(c.what) == "download 404") EXPECT_EQ(attempt.description, "Download request failed with status: 404");
+  }
+  EXPECT_FALSE(fs::exists(temp.path().parent_path() / "quarvel-setup.run"));
+}
+
+TEST_F(UpdaterTest, CertificateNotTrustedWithoutTheTestCa) {
+  server.answer("/files/update", {200, installer});
+  offer("0.1.2", "linux-x86_64-elf", ours.sign(installer));
+  UpdaterConfig c = config();
+  c.extra_ca_file.clear();  // the system's store only, as in a release build
+  EXPECT_EQ(prepare(c).status, UpdateStatus::check_failed);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(nothing_written());
+}
+
+TEST_F(UpdaterTest, FollowsRedirectsButNeverFromTheCheckToPlainHttp) {
+  // A plain-http server with a valid offer: reachable only through the redirect.
+  httplib::Server plain;
+  std::atomic<int> plain_requests = 0;
+  plain.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+    ++plain_requests;
+    res.set_content("{}", "application/json");
+  });
+  const int port = plain.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { plain.listen_after_bind(); });
+  while (!plain.is_running()) std::this_thread::yield();
+
+  server.answer(kManifestPath, {302, "", "text/plain", "http://127.0.0.1:" + std::to_string(port) + "/latest.json"});
+  EXPECT_EQ(prepare().status, UpdateStatus::check_failed);
+  EXPECT_EQ(plain_requests, 0);
+
+  // Within https a redirect is followed, for the check and for the download.
+  const std::string signature = ours.sign(installer);
+  server.answer("/moved.json", {200, R"({"version": "0.1.2", "url": ")" + server.url("/files/old") +
+                                         R"(", "signature": ")" + signature + R"("})", "application/json"});
+  server.answer(kManifestPath, {301, "", "text/plain", server.url("/moved.json")});
+  server.answer("/files/old", {302, "", "text/plain", server.url("/files/update")});
+  server.answer("/files/update", {200, installer});
+  const auto attempt = prepare();
+  EXPECT_EQ(attempt.status, UpdateStatus::ready) << attempt.description;
+
+  plain.stop();
+  thread.join();
+}
+
+TEST_F(UpdaterTest, UnreachableServerIsAFailedCheck) {
+  UpdaterConfig c = config();
+  c.endpoints = {"https://127.0.0.1:1/latest.json"};
+  EXPECT_EQ(prepare(c).status, UpdateStatus::check_failed);
+  EXPECT_TRUE(nothing_written());
+}
+
+// The task as setup starts it: the application's windows are closed before the installer
+// starts; when it cannot start, its folder goes and the task ends without a word.
+struct StubPlatform : platform::Platform {
+  std::vector<std::string> events;
+  std::vector<std::string> started;
+  platform::RuntimeInfo web_view_runtime() override { return {}; }
+  std::optional<platform::Error> run(const std::function<bool()>&) override { return std::nullopt; }
+  std::optional<platform::Error> create_window(const platform::WindowOptions&) override { return std::nullopt; }
+  fs::path user_data_root() override { return {}; }
+  bool open_with_system(const std::string&) override { return false; }
+  void show_message_dialog(const platform::MessageDialog&) override {}
+  void run_in_background(std::function<void()>) override {}
+  void close_windows_then(std::function<void()> then) override {
+    events.push_back("close windows");
+    then();
+    events.push_back("loop ends");
+  }
+  bool start_program(const fs::path& program, const std::vector<std::string>& arguments) override {
+    events.push_back("start");
+    started.push_back(program.string());
+    for (const auto& a : arguments) started.push_back(a);
+    EXPECT_TRUE(fs::exists(program));
+    return false;
+  }
+};
+
+TEST_F(UpdaterTest, TheBackgroundTaskClosesTheWindowsBeforeStartingTheInstaller) {
+  server.answer("/files/update", {200, installer});
+  offer("0.1.2", "linux-x86_64-elf", ours.sign(installer, "version:0.1.2"));
+  Config config = build_config();
+  config.version = "0.1.1";
+  config.update_endpoint = server.url(kManifestPath);
+  config.update_public_key = ours.configured_text();
+  config.update_ca_file = QV_TEST_TLS_CERT;
+  config.update_target = "linux";
+  config.update_arch = "x86_64";
+  config.installer_kind = "elf";
+  StubPlatform platform;
+
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  run_update_check(AppHandle(platform, config));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  EXPECT_EQ(platform.events, (std::vector<std::string>{"close windows", "start", "loop ends"}));
+  ASSERT_EQ(platform.started.size(), 3u);
+  const fs::path program = platform.started[0];
+  EXPECT_EQ(program.filename(), "quarvel-setup.run");
+  EXPECT_EQ(program.parent_path().parent_path(), fs::temp_directory_path());
+  EXPECT_EQ(std::vector(platform.started.begin() + 1, platform.started.end()),
+            (std::vector<std::string>{"--passive", "--update"}));
+  EXPECT_FALSE(fs::exists(program.parent_path())) << "removed after the failed start";
+
+  // A build without a key never asks the release server.
+  config.update_public_key.clear();
+  StubPlatform keyless;
+  const auto before = server.requests().size();
+  run_update_check(AppHandle(keyless, config));
+  EXPECT_TRUE(keyless.events.empty());
+  EXPECT_EQ(server.requests().size(), before);
+}
+
+}  // namespace
+}  // namespace qv::update

@@ -1,0 +1,94 @@
+// Differential test: the updater's semantic versions (through the semver-cli program) against
+// npm's semver. Validity and precedence must agree on every input of a deterministic corpus.
+//
+// The corpus leaves out what npm's parser accepts beyond the standard on purpose: a leading
+// "v" or "=", surrounding spaces, texts over 256 characters and numbers beyond 2^53 - 1.
+// semver_test.cpp pins those.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import semver from 'semver';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+const buildDir = process.env.QV_BUILD_DIR || path.join(repo, 'build', 'demo');
+const cli = path.join(buildDir, 'semver-cli');
+
+// Small deterministic generator (mulberry32).
+function random(seed) {
+  return () => {
+    seed = (seed + 0x6d2b79f5) | 0;
+    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const NUMBERS = ['0', '1', '2', '9', '10', '11', '99', '100', '1234', '00', '01', '007', '', '-1', 'a', '1a'];
+const PRE_IDS = ['alpha', 'beta', 'rc', '0', '1', '2', '10', '11', '99', '01', '00', 'a-b', '-', '--', '0a', 'a0',
+  'Alpha', 'BETA', 'x-1', '', 'a_b', 'ä', '1-', '-1'];
+const BUILD_IDS = ['001', '1', 'sha', '5114f85', 'exp', '0', '', '-', 'a_b', '20130313144700'];
+
+function pick(next, list) { return list[Math.floor(next() * list.length)]; }
+
+function identifiers(next, list, max) {
+  const n = 1 + Math.floor(next() * max);
+  return Array.from({ length: n }, () => pick(next, list)).join('.');
+}
+
+function buildCorpus(count) {
+  const next = random(20240501);
+  const versions = new Set(['0.1.1', '0.1.2', '0.1.2-beta.1', '0.1.1-beta.1', '0.1.0', '1.0.0-alpha',
+    '1.0.0-alpha.1', '1.0.0-alpha.beta', '1.0.0-beta', '1.0.0-beta.2', '1.0.0-beta.11', '1.0.0-rc.1', '1.0.0',
+    '1.0.0+build', '1.0.0-rc.1+build.1', '1.2', '1.2.3.4', '1..3', '1.2.3-', '1.2.3+', '1.2.3-+b']);
+  while (versions.size < count) {
+    // Mostly valid-looking cores, so that precedence gets many pairs.
+    const core = next() < 0.85
+      ? [0, 0, 0].map(() => pick(next, NUMBERS.slice(0, 9))).join('.')
+      : [0, 0, 0].map(() => pick(next, NUMBERS)).join('.');
+    let v = core;
+    if (next() < 0.6) v += '-' + identifiers(next, PRE_IDS, 4);
+    if (next() < 0.25) v += '+' + identifiers(next, BUILD_IDS, 3);
+    versions.add(v);
+  }
+  return [...versions];
+}
+
+function runCli(lines) {
+  const proc = spawnSync(cli, [], { input: lines.join('\n') + '\n', encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
+  assert.equal(proc.error, undefined, `semver-cli could not run: ${proc.error}`);
+  assert.equal(proc.status, 0, proc.stderr);
+  const out = proc.stdout.split('\n');
+  out.pop();
+  assert.equal(out.length, lines.length);
+  return out;
+}
+
+const corpus = buildCorpus(3000);
+
+test('validity agrees with npm semver', () => {
+  const ours = runCli(corpus);
+  const differences = corpus.filter((v, i) => (ours[i] === 'valid') !== (semver.parse(v) !== null));
+  assert.deepEqual(differences, []);
+  const valid = ours.filter((r) => r === 'valid').length;
+  assert.ok(valid > 500 && valid < corpus.length - 200, `corpus mixes valid (${valid}) and invalid versions`);
+});
+
+test('precedence agrees with npm semver', () => {
+  const valid = corpus.filter((v) => semver.parse(v) !== null);
+  const next = random(7);
+  const pairs = [];
+  for (let i = 0; i < 20000; i++) pairs.push([pick(next, valid), pick(next, valid)]);
+  // Neighbours after sorting: the close calls (same core, pre-releases that differ late).
+  const sorted = [...valid].sort(semver.compare);
+  for (let i = 1; i < sorted.length; i++) pairs.push([sorted[i - 1], sorted[i]], [sorted[i], sorted[i - 1]]);
+
+  const ours = runCli(pairs.map(([a, b]) => `${a}\t${b}`));
+  const differences = [];
+  pairs.forEach(([a, b], i) => {
+    const theirs = semver.compare(a, b);
+    if (Number(ours[i]) !== theirs) differences.push(`${a} vs ${b}: ours ${ours[i]}, npm ${theirs}`);
+  });
+  assert.deepEqual(differences, []);
+});
