@@ -4,6 +4,7 @@
 import { spawn, execFile } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync, rmSync } from 'node:fs';
 import http from 'node:http';
+import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -147,5 +148,48 @@ export async function startReportServer(port = 8787) {
     requests,
     reports: (what) => requests.filter((r) => r.url === `/report/${what}`).map((r) => ({ ...JSON.parse(r.body), ua: r.headers['user-agent'] })),
     stop: () => new Promise((r) => server.close(r)),
+  };
+}
+
+// ---- Releases for the update check ----------------------------------------------------------
+// The demo and test builds trust a self-signed loopback certificate and a minisign key pair
+// made in the build folder (src/update/trust.cmake); release builds trust neither.
+export const trustDir = path.join(buildDir, 'update-trust');
+export function haveTestReleases() {
+  const cache = path.join(buildDir, 'CMakeCache.txt');
+  if (!existsSync(cache)) return false;
+  const text = readFileSync(cache, 'utf8');
+  // The build's own key is built in only when no release key was given.
+  return /^QV_UPDATE_LOCAL_RELEASES:BOOL=ON$/m.test(text) && /^QV_UPDATE_PUBKEY:STRING=$/m.test(text);
+}
+
+// Signs `file` with the build's release key; the Base64 text of the signature file.
+export async function signRelease(file, trustedComment) {
+  const sig = `${file}.minisig`;
+  await run('minisign', ['-S', '-s', path.join(trustDir, 'release.key'), '-m', file, '-x', sig, '-t', trustedComment]);
+  return readFileSync(sig).toString('base64');
+}
+
+// HTTPS on 127.0.0.1 (the update endpoint of the demo build). `routes` maps a path to a
+// function (req, res); every request is logged before it is answered.
+export async function startReleaseServer(routes, port = 8788) {
+  const requests = [];
+  const server = https.createServer({
+    cert: readFileSync(path.join(trustDir, 'loopback-cert.pem')),
+    key: readFileSync(path.join(trustDir, 'loopback-key.pem')),
+  }, (req, res) => {
+    requests.push({ url: req.url, headers: req.headers });
+    const route = routes[req.url];
+    if (route) route(req, res);
+    else { res.writeHead(404); res.end(); }
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', (e) => reject(new Error(`port ${port} is busy: ${e.message}`)));
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  return {
+    requests,
+    url: (p) => `https://127.0.0.1:${port}${p}`,
+    stop: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
   };
 }
