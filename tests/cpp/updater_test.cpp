@@ -259,6 +259,21 @@ TEST_F(UpdaterTest, UnreachableServerIsAFailedCheck) {
   EXPECT_TRUE(nothing_written());
 }
 
+TEST(UpdaterConfigTest, FromTheBuildConfiguration) {
+  const Config config = build_config();
+  const UpdaterConfig u = updater_config(config);
+  EXPECT_EQ(u.endpoints, std::vector<std::string>{config.update_endpoint});
+  EXPECT_EQ(u.current_version, "0.1.1");
+  EXPECT_EQ(std::tuple(u.target, u.arch, u.installer_kind), std::tuple("linux", "x86_64", "elf"));
+  EXPECT_EQ(u.startable, std::vector<InstallerKind>{InstallerKind::elf});
+  EXPECT_TRUE(u.passive);
+  EXPECT_EQ(u.extra_ca_file, config.update_ca_file);
+  // A build with a key (demo and test builds make their own) has a working updater; a release
+  // build without its key has none and never checks.
+  EXPECT_EQ(Updater::create(u).has_value(), !config.update_public_key.empty());
+  if (!config.update_public_key.empty()) EXPECT_EQ(config.update_public_key.size(), 152u);
+}
+
 // The task as setup starts it: the application's windows are closed before the installer
 // starts; when it cannot start, its folder goes and the task ends without a word.
 struct StubPlatform : platform::Platform {
