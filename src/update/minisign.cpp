@@ -3,8 +3,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <cstring>
-#include <string>
 #include <vector>
 
 namespace qv::update {

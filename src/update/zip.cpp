@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <climits>
 
 namespace qv::update {
 namespace {
