@@ -1,5 +1,5 @@
-// Community server access and the stored tokens. Every JSON request of the app goes through `api`;
-// only the token renewal sends its own request.
+// Community server access and the stored tokens. The app's JSON requests to the community server go
+// through `api`; the token renewal sends its own.
 
 // The REST root of the community server, fixed when the front end is packed, and our own namespace.
 const BASE = '@QV_SERVER_ORIGIN@' + '/wp-json/';
@@ -56,14 +56,14 @@ function antwortFehler(status, daten) {
 let erneuerung = null;
 
 function erneuern() {
-  const t = sp('tok');
-  if (!t || typeof t.r !== 'string' || t.r === '') return Promise.reject(new Error('abgemeldet'));
+  if (!angemeldet()) return Promise.reject(new Error('abgemeldet'));
   if (!erneuerung) {
+    const { r } = sp('tok');
     erneuerung = (async () => {
       const antwort = await fetch(V1 + 'auth/refresh', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ refresh_token: t.r }),
+        body: JSON.stringify({ refresh_token: r }),
       });
       if (!antwort.ok) {
         // A server that fails (5xx) has not refused the refresh token: keep it for the next attempt
