@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "update_support.h"
 
 namespace qv::update {
@@ -24,11 +26,14 @@ class Minisign : public ::testing::Test {
 TEST_F(Minisign, ReadsTheKeyFileText) {
   const std::string text = ours.configured_text();
   EXPECT_EQ(text.size(), 152u);
-  // The key id is printed in the comment line, most significant byte first.
+  // The key id is printed in the comment line, most significant byte first, as a hexadecimal
+  // number without leading zeros.
   const std::string file = unbase64(text);
-  char id[17];
-  for (int i = 0; i < 8; ++i) std::snprintf(id + 2 * i, 3, "%02X", key.key_id[7 - i]);
-  EXPECT_NE(file.find(id), std::string::npos) << file;
+  char digits[17];
+  for (int i = 0; i < 8; ++i) std::snprintf(digits + 2 * i, 3, "%02X", key.key_id[7 - i]);
+  std::string id = digits;
+  id.erase(0, std::min(id.find_first_not_of('0'), id.size() - 1));
+  EXPECT_NE(file.find("minisign public key " + id + "\n"), std::string::npos) << file;
 }
 
 TEST_F(Minisign, RejectsKeysThatAreNotKeyFiles) {
