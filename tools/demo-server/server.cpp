@@ -40,6 +40,12 @@ DemoServer::DemoServer(Services& services, Router routes, Router control_routes)
 }
 
 int DemoServer::bind(int port) {
+  // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, with which a second server
+  // on the same port would silently share the connections instead of failing to start.
+  http_.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   if (port == 0) return http_.bind_to_any_port("127.0.0.1");
   return http_.bind_to_port("127.0.0.1", port) ? port : -1;
 }
