@@ -1,27 +1,15 @@
 // The sign-in screens in Chromium against the demo community server: what each screen shows, the
 // ways through sign-in, registration, code entry and password reset, the error lines, and answers
 // that are not what a client hopes for.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/app-innen.mjs';
-import { startDemoServer } from './lib/demo-server.mjs';
+import { demoServerSuite } from './lib/demo-server.mjs';
 import { DEMO_KONTO, OFFENES_KONTO, beobachten, fremdeFehler, ohneTokens, anfragen, P } from './lib/sitzung.mjs';
 
 const suite = browserSuite();
-let demo;
-
-before(async () => {
-  demo = await startDemoServer();
-});
-
-after(async () => {
-  await demo?.stop();
-});
-
-beforeEach(async () => {
-  await demo.reset();
-});
+const demo = demoServerSuite();
 
 const KEINE_VERBINDUNG = 'Keine Verbindung. Bitte Netz prüfen.';
 

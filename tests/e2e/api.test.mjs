@@ -2,29 +2,17 @@
 // token records, renewal before expiry and after a 401, one shared renewal, sign-out on a refused
 // renewal, and answers that are not what a client hopes for. The client is reached through a second
 // copy of the app's scope (lib/app-innen.mjs) inside the real frame page.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
 import { appInnen, mitSpeicher } from './lib/app-innen.mjs';
-import { startDemoServer } from './lib/demo-server.mjs';
+import { demoServerSuite } from './lib/demo-server.mjs';
 import { DEMO_KONTO, beobachten, fremdeFehler, ohneTokens, anfragen, P } from './lib/sitzung.mjs';
 
 const INNEN = appInnen(['api', 'erneuern', 'tokenSpeichern', 'angemeldet', 'geraet', 'sp', 'BASE', 'V1']);
 
 const suite = browserSuite();
-let demo;
-
-before(async () => {
-  demo = await startDemoServer();
-});
-
-after(async () => {
-  await demo?.stop();
-});
-
-beforeEach(async () => {
-  await demo.reset();
-});
+const demo = demoServerSuite();
 
 // `zeit`: the page's clock stands at this time (timers keep running) until the test moves it.
 async function oeffne(speicher = {}, { zeit } = {}) {

@@ -3,6 +3,7 @@
 // lifetimes and the server's clock. Browser tests use the demo build's fixed port 8787 and take
 // turns on it (ctest RESOURCE_LOCK); other tests pass port 0 for a free one.
 import { spawn } from 'node:child_process';
+import { before, after, beforeEach } from 'node:test';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -72,4 +73,20 @@ function control(origin, port, stop) {
     advance: (s) => call('POST', 'clock', { advance_s: s }),
     stop,
   };
+}
+
+// The usual hooks of a test file that talks to the demo server: one server for the file, back to
+// its seeded state before each test. The returned object gets the server's operations once started.
+export function demoServerSuite() {
+  const demo = {};
+  before(async () => {
+    Object.assign(demo, await startDemoServer());
+  });
+  after(async () => {
+    await demo.stop?.();
+  });
+  beforeEach(async () => {
+    await demo.reset();
+  });
+  return demo;
 }
