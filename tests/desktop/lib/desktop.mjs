@@ -64,7 +64,11 @@ export function makeHome() {
     root, data, config,
     dataFolder: path.join(data, APP_ID),
     handedOver: () => (existsSync(handed) ? readFileSync(handed, 'utf8').split('\n').filter(Boolean) : []),
-    remove: () => rmSync(root, { recursive: true, force: true }),
+    // The web view's helper processes may still write caches for a moment after the shell exits;
+    // a folder left behind in /tmp is no test failure.
+    remove: () => {
+      try { rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); } catch {}
+    },
   };
 }
 
@@ -81,6 +85,7 @@ export function shellEnv(display, home, extra = {}) {
     DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent',
     GTK_A11Y: 'none',
     NO_AT_BRIDGE: '1',
+    MESA_SHADER_CACHE_DISABLE: 'true',
     ...extra,
   };
 }
