@@ -2,6 +2,7 @@
 # Included from tests/cpp/CMakeLists.txt; needs QV_GLYPH_DIR from tools/glyphs.
 add_executable(glyphs_field_test ${CMAKE_CURRENT_LIST_DIR}/glyphs_field_test.cpp)
 target_link_libraries(glyphs_field_test PRIVATE GTest::gtest_main PkgConfig::FREETYPE)
+target_include_directories(glyphs_field_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/glyphs)
 target_compile_definitions(glyphs_field_test PRIVATE
   QV_GLYPH_DIR="${QV_GLYPH_DIR}" QV_GLYPH_FONT_DIR="${QV_GLYPH_FONT_DIR}")
 add_dependencies(glyphs_field_test glyphs)

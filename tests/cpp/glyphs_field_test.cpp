@@ -10,6 +10,8 @@
 #include FT_OUTLINE_H
 #include FT_ADVANCES_H
 
+#include "freetype.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -57,16 +59,6 @@ bool invisible(uint32_t cp) {
   return std::any_of(std::begin(kInvisible), std::end(kInvisible),
                      [cp](auto r) { return cp >= r.first && cp <= r.second; });
 }
-
-// ---- FreeType handles --------------------------------------------------------------------
-struct LibraryDeleter {
-  void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
-};
-struct FaceDeleter {
-  void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using Library = std::unique_ptr<FT_LibraryRec_, LibraryDeleter>;
-using Face = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
 
 // ---- Protocol-buffer reading, independent of the generator's writer -----------------------
 struct Glyph {
@@ -176,15 +168,10 @@ std::string case_name(const testing::TestParamInfo<Case>& info) {
 class GlyphFieldTest : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    FT_Library lib = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
-    lib_.reset(lib);
-    std::string font = std::string(QV_GLYPH_FONT_DIR) + "/" + GetParam().stack.font;
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(lib, font.c_str(), 0, &face), 0) << font;
-    face_.reset(face);
-    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, kEmPixels), 0);
-    ascender_ = static_cast<int>(std::lround(double(face->ascender) * kEmPixels / face->units_per_EM));
+    lib_ = qv::glyphs::open_library();
+    face_ = qv::glyphs::open_face(lib_, std::string(QV_GLYPH_FONT_DIR) + "/" + GetParam().stack.font);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face_.get(), 0, kEmPixels), 0);
+    ascender_ = static_cast<int>(std::lround(double(face_->ascender) * kEmPixels / face_->units_per_EM));
   }
 
   // FreeType's anti-aliased coverage (0..1) of the glyph, unhinted, in the bordered box that
@@ -210,8 +197,8 @@ class GlyphFieldTest : public testing::TestWithParam<Case> {
     return out;
   }
 
-  Library lib_;
-  Face face_;
+  qv::glyphs::Library lib_;
+  qv::glyphs::Face face_;
   int ascender_ = 0;
 };
 
