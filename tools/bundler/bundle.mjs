@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 const sourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 // Runs esbuild with the settings of every front-end bundle and the given ones (entries or stdin,
-// output); resolves to esbuild's result.
+// output); resolves to esbuild's result. Without `konfig` an import of 'qv-konfig' fails.
 export function buendeln(konfig, weitere) {
   return build({
     bundle: true,
@@ -23,12 +23,18 @@ export function buendeln(konfig, weitere) {
     legalComments: 'none',
     // Modules are strict code; the script around them keeps them so.
     banner: { js: "'use strict';" },
-    alias: { 'qv-konfig': path.resolve(konfig) },
+    alias: konfig ? { 'qv-konfig': path.resolve(konfig) } : {},
     // Module paths in the bundle's comments are relative to the source folder, the same on every machine.
     absWorkingDir: sourceDir,
     logLevel: 'warning',
     ...weitere,
   });
+}
+
+// The text of one bundle, kept in memory (for tests).
+export async function buendelText(konfig, weitere) {
+  const ergebnis = await buendeln(konfig, { ...weitere, write: false });
+  return ergebnis.outputFiles[0].text;
 }
 
 async function hauptprogramm(args) {
