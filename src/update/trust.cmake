@@ -19,11 +19,11 @@ set(QV_INSTALLER_KIND "elf" CACHE STRING "Installer kind that delivers this buil
 set(QV_UPDATE_TRUST_DIR ${CMAKE_BINARY_DIR}/update-trust)
 file(MAKE_DIRECTORY ${QV_UPDATE_TRUST_DIR})
 
-# Loopback certificate of the test servers (a test fixture in every build).
-find_program(OPENSSL_PROGRAM openssl REQUIRED)
+# Loopback certificate of the test servers: made for builds with tests or local releases.
 set(QV_TEST_TLS_CERT ${QV_UPDATE_TRUST_DIR}/loopback-cert.pem)
 set(QV_TEST_TLS_KEY ${QV_UPDATE_TRUST_DIR}/loopback-key.pem)
-if(NOT EXISTS ${QV_TEST_TLS_CERT} OR NOT EXISTS ${QV_TEST_TLS_KEY})
+if((QV_BUILD_TESTS OR QV_UPDATE_LOCAL_RELEASES) AND (NOT EXISTS ${QV_TEST_TLS_CERT} OR NOT EXISTS ${QV_TEST_TLS_KEY}))
+  find_program(OPENSSL_PROGRAM openssl REQUIRED)
   execute_process(
     COMMAND ${OPENSSL_PROGRAM} req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 3650
             -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "app/build_config.h"
 #include "app/config.h"
 #include "assets/content_type.h"
 #include "assets/percent.h"
@@ -237,7 +238,8 @@ TEST(ContentPolicy, ConfiguredPolicyHashesTheInjectedScript) {
   }
   EXPECT_EQ(config.user_agent,
             "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-            "Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 QuarvelApp/0.1.1 (Windows)");
+            "Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 QuarvelApp/" +
+                std::string(build::kVersion) + " (Windows)");
 }
 
 }  // namespace

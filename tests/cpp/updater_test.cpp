@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "app/build_config.h"
 #include "app/update_check.h"
 #include "update_support.h"
 
@@ -263,8 +264,8 @@ TEST(UpdaterConfigTest, FromTheBuildConfiguration) {
   const Config config = build_config();
   const UpdaterConfig u = updater_config(config);
   EXPECT_EQ(u.endpoints, std::vector<std::string>{config.update_endpoint});
-  EXPECT_EQ(u.current_version, "0.1.1");
-  EXPECT_EQ(std::tuple(u.target, u.arch, u.installer_kind), std::tuple("linux", "x86_64", "elf"));
+  EXPECT_EQ(u.current_version, build::kVersion);
+  EXPECT_EQ(std::tuple(u.target, u.arch, u.installer_kind), std::tuple("linux", build::kUpdateArch, "elf"));
   EXPECT_EQ(u.startable, std::vector<InstallerKind>{InstallerKind::elf});
   EXPECT_TRUE(u.passive);
   EXPECT_EQ(u.extra_ca_file, config.update_ca_file);

@@ -5,11 +5,11 @@ import { existsSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
   buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, screenshot,
-  pixel, click, x, waitFor, sleep, startReportServer,
+  pixel, click, x, waitFor, sleep, startReportServer, fromBuild,
 } from './lib/desktop.mjs';
 
 const USER_AGENT = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) ' +
-  'Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 QuarvelApp/0.1.1 (Windows)';
+  `Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 QuarvelApp/${fromBuild('QV_VERSION')} (Windows)`;
 
 let xvfb;
 before(async () => { xvfb = await startXvfb(); });

@@ -9,11 +9,17 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import {
   buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, waitFor,
-  haveTestReleases, signRelease, startReleaseServer,
+  haveTestReleases, signRelease, startReleaseServer, fromBuild,
 } from './lib/desktop.mjs';
 
 const run = promisify(execFile);
 const MANIFEST = '/downloads/desktop/latest.json';
+// The build's version and the platform key its update check looks for first; the release on
+// offer is the next patch version.
+const VERSION = fromBuild('QV_VERSION');
+const PLATFORM_KEY = ['QV_UPDATE_TARGET', 'QV_ARCH', 'QV_INSTALLER_KIND'].map(fromBuild).join('-');
+const [major, minor, patch] = VERSION.split('.').map(Number);
+const NEWER = `${major}.${minor}.${patch + 1}`;
 const skip = haveTestReleases() ? false : 'this build has no test release key (QV_UPDATE_LOCAL_RELEASES is off)';
 
 let xvfb;
@@ -36,7 +42,7 @@ function manifest(server, version, signature) {
     version,
     notes: 'Testversion',
     pub_date: '2024-05-01T10:00:00Z',
-    platforms: { 'linux-x86_64-elf': { url: server.url('/files/release.zip'), signature } },
+    platforms: { [PLATFORM_KEY]: { url: server.url('/files/release.zip'), signature } },
   });
 }
 
@@ -63,7 +69,7 @@ function privateTemp(home) {
   return tmp;
 }
 
-for (const version of ['0.1.2', '0.1.2-beta.1']) {
+for (const version of [NEWER, `${NEWER}-beta.1`]) {
   test(`a signed ${version} is downloaded, started with the update switches, and Quarvel ends with 0`, { skip }, async () => {
     const home = makeHome();
     const { bytes, signature } = await release(home, version);
@@ -98,7 +104,7 @@ for (const version of ['0.1.2', '0.1.2-beta.1']) {
       const [check, download] = server.requests;
       assert.equal(check.url, MANIFEST);
       assert.equal(check.headers.accept, 'application/json');
-      assert.equal(check.headers['user-agent'], 'quarvel-updater/0.1.1');
+      assert.equal(check.headers['user-agent'], `quarvel-updater/${VERSION}`);
       assert.equal(download.url, '/files/release.zip');
       assert.equal(download.headers.accept, 'application/octet-stream');
       assert.equal(server.requests.length, 2);
@@ -113,13 +119,13 @@ for (const version of ['0.1.2', '0.1.2-beta.1']) {
 
 test('closing the window during a slow download ends Quarvel with 0 and installs nothing', { skip }, async () => {
   const home = makeHome();
-  const { bytes, signature } = await release(home, '0.1.2');
+  const { bytes, signature } = await release(home, NEWER);
   const routes = {};
   const server = await startReleaseServer(routes);
   let sentPart = false;
   routes[MANIFEST] = (req, res) => {
     res.writeHead(200, { 'Content-Type': 'application/json' });
-    res.end(manifest(server, '0.1.2', signature));
+    res.end(manifest(server, NEWER, signature));
   };
   // Half of the file, then nothing more: the download stays under way.
   routes['/files/release.zip'] = (req, res) => {

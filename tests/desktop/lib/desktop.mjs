@@ -14,6 +14,13 @@ const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const sourceDir = path.resolve(here, '../../..');
 export const buildDir = process.env.QV_BUILD_DIR || path.join(sourceDir, 'build/demo');
+// A value of the build under test that ctest hands over (QV_VERSION, QV_ARCH, ...; see
+// tests/CMakeLists.txt).
+export function fromBuild(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set: run the desktop tests through ctest`);
+  return value;
+}
 export const APP_ID = 'app.quarvel.desktop';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
