@@ -17,7 +17,7 @@ Reply mistake(const std::string& what, int status = 400) {
   return json_reply({{"error", what}}, status);
 }
 
-// The posted body as JSON, whatever Content-Type it came with; nothing posted reads as {}.
+// The posted body as JSON (local_only has checked its Content-Type); nothing posted reads as {}.
 json posted(const Call& c) {
   return c.req.body.empty() ? json::object() : json::parse(c.req.body);
 }
@@ -48,6 +48,7 @@ Handler local_only(Handler handler) {
 }  // namespace
 
 void add_control_routes(Router& all, Services& s) {
+  // Registers every route below behind local_only.
   struct {
     Router& routes;
     void get(const std::string& name, Handler h) { routes.get(name, local_only(std::move(h))); }
