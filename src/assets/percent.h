@@ -1,3 +1,5 @@
+// Percent-decoding and UTF-8 repair, shared by the asset server (request paths) and the URL
+// parser (hosts, and input before parsing).
 #pragma once
 #include <string>
 #include <string_view>

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "assets/percent.h"
+
 namespace qv {
 namespace {
 
@@ -72,71 +74,7 @@ void append_encoded(std::string& out, char c, EncodeSet set) {
     }
 }
 
-std::string percent_decode(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '%' && i + 2 < in.size() && is_hex(in[i + 1]) && is_hex(in[i + 2])) {
-            out += static_cast<char>(hex_value(in[i + 1]) * 16 + hex_value(in[i + 2]));
-            i += 2;
-        } else {
-            out += in[i];
-        }
-    }
-    return out;
-}
-
 // ---- UTF-8 -------------------------------------------------------------------------------
-
-// Replaces every invalid UTF-8 sequence by U+FFFD, the way the Encoding Standard's
-// decoder does (one replacement per maximal invalid subpart).
-std::string to_valid_utf8(std::string_view in) {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-        const unsigned char b = byte(in[i]);
-        int needed = 0;
-        unsigned char lower = 0x80;
-        unsigned char upper = 0xbf;
-        if (b < 0x80) {
-            out += in[i++];
-            continue;
-        } else if (b >= 0xc2 && b <= 0xdf) {
-            needed = 1;
-        } else if (b >= 0xe0 && b <= 0xef) {
-            needed = 2;
-            if (b == 0xe0) lower = 0xa0;
-            if (b == 0xed) upper = 0x9f;
-        } else if (b >= 0xf0 && b <= 0xf4) {
-            needed = 3;
-            if (b == 0xf0) lower = 0x90;
-            if (b == 0xf4) upper = 0x8f;
-        } else {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < needed; ++k, ++j) {
-            if (j >= in.size() || byte(in[j]) < lower || byte(in[j]) > upper) {
-                ok = false;
-                break;
-            }
-            lower = 0x80;
-            upper = 0xbf;
-        }
-        if (ok) {
-            out.append(in.substr(i, j - i));
-        } else {
-            out += replacement;
-        }
-        i = j;
-    }
-    return out;
-}
 
 bool is_ascii(std::string_view s) {
     for (char c : s) {
@@ -468,7 +406,7 @@ std::optional<std::string> parse_host(std::string_view in, bool is_opaque) {
     }
     if (is_opaque) return parse_opaque_host(in);
 
-    const std::string domain = to_valid_utf8(percent_decode(in));
+    const std::string domain = utf8_with_replacement(percent_decode_bytes(in));
     auto ascii = domain_to_ascii(domain);
     if (!ascii) return std::nullopt;
     if (ends_in_a_number(*ascii)) {
@@ -526,7 +464,7 @@ std::string preprocess(std::string_view raw) {
     for (char c : raw) {
         if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
     }
-    return to_valid_utf8(cleaned);
+    return utf8_with_replacement(cleaned);
 }
 
 struct Parts {

@@ -1,5 +1,6 @@
 // The demo server's pure parts: accounts, codes and sessions against a clock the test moves,
-// the input rules, the secrets, the planted rules of the control API and the allowed origins.
+// the input rules, the secrets, the planted rules and request log of the control API, and the
+// origins and hosts the server allows.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -326,6 +327,55 @@ TEST(DemoHttp, AllowedOrigins) {
                          "http://quarvel.localhost:80a", "http://quarvel.localhost.example", "http://xquarvel.localhost",
                          "http://quarvel.localhost:8080/", "http://127.0.0.1:8787"})
     EXPECT_FALSE(allowed_origin(no)) << no;
+}
+
+TEST(DemoHttp, ControlRequestsOnlyFromLoopbackHostsAndAsJson) {
+  for (const char* yes : {"127.0.0.1:8787", "localhost:8787", "[::1]:8787", "LocalHost:8787", "127.0.0.1", "localhost"})
+    EXPECT_TRUE(loopback_host(yes, 8787)) << yes;
+  for (const char* no : {"", "evil.test:8787", "127.0.0.1:8788", "localhost:", "127.0.0.1.evil.test:8787",
+                         "localhost.evil.test", "[::1]:87870", "127.0.0.2:8787", "quarvel.localhost:8787"})
+    EXPECT_FALSE(loopback_host(no, 8787)) << no;
+
+  for (const char* yes : {"application/json", "application/json; charset=UTF-8", "Application/JSON;charset=utf-8", " application/json "})
+    EXPECT_TRUE(json_content_type(yes)) << yes;
+  for (const char* no : {"", "text/plain", "text/plain; charset=application/json", "application/x-www-form-urlencoded",
+                         "multipart/form-data", "application/jsonp", "text/json"})
+    EXPECT_FALSE(json_content_type(no)) << no;
+}
+
+TEST(DemoControl, TheLogMasksPasswords) {
+  struct Case {
+    std::string content_type, body, logged;
+  };
+  const Case cases[] = {
+      {"application/json", R"({"email":"kim@quarvel.test","password":"geheim 1","geraet":"d"})",
+       R"({"email":"kim@quarvel.test","geraet":"d","password":"***"})"},
+      {"application/json", R"({"konto":{"Passwort":"x","alt":[{"new_password":7}]},"pw":"y"})",
+       R"({"konto":{"Passwort":"***","alt":[{"new_password":"***"}]},"pw":"***"})"},
+      {"application/json", R"({ "refresh_token" : "T" })", R"({ "refresh_token" : "T" })"},  // as received
+      {"application/x-www-form-urlencoded", "email=kim%40q.test&password=geheim&pwd=&x=1",
+       "email=kim%40q.test&password=***&pwd=***&x=1"},
+      {"application/json", R"({"email":"kim@quarvel.test","password":"gehe)", "***"},
+      {"text/plain", "passwort=geheim\r\n", "***"},
+      {"text/plain", "kaputt", "kaputt"},
+      {"", "", ""},
+  };
+  Control control;
+  for (const Case& c : cases) {
+    httplib::Request req;
+    req.method = "POST";
+    req.path = "/wp-json/quarvel/v1/auth/login";
+    req.target = req.path + "?a=1&Passwort=geheim";
+    req.body = c.body;
+    if (!c.content_type.empty()) req.set_header("Content-Type", c.content_type);
+    control.record(req);
+  }
+  const json log = control.log();
+  ASSERT_EQ(log.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(log[i]["body"], cases[i].logged) << cases[i].body;
+    EXPECT_EQ(log[i]["query"], "a=1&Passwort=***");
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,6 +31,17 @@ inline std::string read_file(const fs::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// Whether `server`, listening on another thread, runs within 30 s; false when it gave up or never
+// will (a failed bind). Wait for this before stop(): it only ends a loop that is already running.
+inline bool started(const httplib::Server& server) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!server.is_running()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 inline void write_file(const fs::path& path, std::string_view bytes) {
@@ -180,8 +192,10 @@ class LoopbackHttpsServer {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() only ends a loop that is already running.
-    while (!server_.is_running()) std::this_thread::yield();
+    if (!started(server_)) {
+      thread_.join();
+      throw std::runtime_error("the loopback HTTPS server did not start");
+    }
   }
   ~LoopbackHttpsServer() {
     server_.stop();

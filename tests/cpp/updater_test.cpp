@@ -233,7 +233,10 @@ TEST_F(UpdaterTest, FollowsRedirectsButNeverFromTheCheckToPlainHttp) {
   });
   const int port = plain.bind_to_any_port("127.0.0.1");
   std::thread thread([&] { plain.listen_after_bind(); });
-  while (!plain.is_running()) std::this_thread::yield();
+  if (!test::started(plain)) {
+    thread.join();
+    FAIL() << "the plain-http server did not start";
+  }
 
   server.answer(kManifestPath, {302, "", "text/plain", "http://127.0.0.1:" + std::to_string(port) + "/latest.json"});
   EXPECT_EQ(prepare().status, UpdateStatus::check_failed);

@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, x, waitFor,
+  startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, x, waitFor, LOGO,
 } from './lib/desktop.mjs';
 import { startDemoServer } from '../e2e/lib/demo-server.mjs';
 import { DEMO_KONTO, anfragen, P } from '../e2e/lib/sitzung.mjs';
@@ -38,6 +38,7 @@ test('Anmeldung im Fenster mit dem Demo-Konto, nach dem Neustart ohne Anmeldung 
     const erster = startShell('quarvel', shellEnv(xvfb.display, home));
     shells.push(erster);
     const id = await fensterMitFarbeUnten(SEITE, 'the sign-in screen');
+    await waitFor(async () => (await pixel(xvfb.display, ...LOGO.at)) === LOGO.colour, 'the sign-in screen to be drawn');
     // Focus the window, then go through the fields with the keyboard: e-mail, password, button.
     await x('xdotool', ['mousemove', '--window', id, '600', '700', 'click', '1'], xvfb.display);
     await x('xdotool', ['key', '--window', id, 'Tab'], xvfb.display);
@@ -50,7 +51,7 @@ test('Anmeldung im Fenster mit dem Demo-Konto, nach dem Neustart ohne Anmeldung 
     const login = (await anfragen(demo)).filter((a) => a.path === P + 'auth/login');
     assert.equal(login.length, 1);
     assert.equal(login[0].headers.origin, 'quarvel://localhost');
-    assert.deepEqual(JSON.parse(login[0].body), { email: DEMO_KONTO.email, password: DEMO_KONTO.passwort, geraet: 'iPhone (App)' });
+    assert.deepEqual(JSON.parse(login[0].body), { email: DEMO_KONTO.email, password: '***', geraet: 'iPhone (App)' });
     await closeWindow(xvfb.display, id);
     assert.equal((await erster.exited).code, 0);
 

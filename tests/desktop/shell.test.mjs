@@ -5,7 +5,7 @@ import { existsSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
   buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, screenshot,
-  pixel, click, x, waitFor, sleep, startReportServer, fromBuild,
+  pixel, click, x, waitFor, startReportServer, LOGO, fromBuild,
 } from './lib/desktop.mjs';
 
 const USER_AGENT = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) ' +
@@ -41,7 +41,7 @@ test('the main window: identity, size, icon, frame page, data folder, exit statu
     assert.ok(existsSync(home.dataFolder), 'data folder created');
 
     // The stand-in sign-in screen: page background and the green logo hexagon.
-    await waitFor(async () => (await pixel(xvfb.display, 30, 56)) === '#1f5b47', 'the logo to be drawn');
+    await waitFor(async () => (await pixel(xvfb.display, ...LOGO.at)) === LOGO.colour, 'the logo to be drawn');
     assert.equal(await pixel(xvfb.display, 600, 500), '#f2efe9');
     await screenshot(xvfb.display, path.join(buildDir, 'desktop-main-window.png'));
     assert.equal((await windowsNamed(xvfb.display, 'Quarvel')).length, 1);
@@ -108,18 +108,19 @@ test('in the real web view: policy, user agent, storage across restarts, navigat
     const [opened] = await waitFor(() => server.reports('opened'), 'the window.open report');
     assert.equal(opened.gotWindow, false);
 
-    // Cancelled, nothing handed over, the page stays as it was.
+    // Cancelled, nothing handed over, the page stays as it was: a link clicked after them is
+    // still there, and its hand-over is the next one.
     await click(xvfb.display, id, 100, 385);   // file:
     await click(xvfb.display, id, 100, 465);   // about:blank#x
-    await sleep(1500);
-    assert.equal(home.handedOver().length, 4, home.handedOver().join('\n'));
+    await click(xvfb.display, id, 100, 145);   // mailto again
+    assert.deepEqual((await handed(5)).slice(4), ['mailto:info@example.com']);
     assert.equal(server.reports('loaded').length, 1, 'no reload');
     assert.equal((await windowsNamed(xvfb.display, 'Quarvel')).length, 1, 'never a second window');
 
     await click(xvfb.display, id, 100, 545);   // internal link: stays in the window
     const loads = await waitFor(() => server.reports('loaded').length >= 2 && server.reports('loaded'), 'the second page');
     assert.equal(loads[1].page, 'quarvel://localhost/zweite.html');
-    assert.equal(home.handedOver().length, 4);
+    assert.equal(home.handedOver().length, 5, home.handedOver().join('\n'));
 
     let { code, stderr } = await closeAndWait(shell, id);
     assert.equal(code, 0, stderr);

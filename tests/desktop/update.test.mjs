@@ -9,7 +9,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import {
   buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, waitFor,
-  haveTestReleases, signRelease, startReleaseServer, fromBuild,
+  haveTestReleases, signRelease, startReleaseServer, withinLimit, fromBuild,
 } from './lib/desktop.mjs';
 
 const run = promisify(execFile);
@@ -48,17 +48,7 @@ function manifest(server, version, signature) {
 
 // The process's end, or a failure after a generous limit (a process that does not end at all
 // must not hang the suite).
-async function exitOf(shell, limitMs = 120000) {
-  let timer;
-  const limit = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error('Quarvel did not end')), limitMs);
-  });
-  try {
-    return await Promise.race([shell.exited, limit]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
+const exitOf = (shell, limitMs = 120000) => withinLimit(shell.exited, limitMs, 'Quarvel to end');
 
 const updateFolders = (tmp) => readdirSync(tmp).filter((name) => name.startsWith('quarvel-update-'));
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from './lib/demo-server.mjs';
-import { DEMO_KONTO, OFFENES_KONTO, beobachten, fremdeFehler, ohneTokens, anfragen, P } from './lib/sitzung.mjs';
+import { DEMO_KONTO, OFFENES_KONTO, beobachten, fremdeFehler, ohneTokens, anfragen, passwortGilt, P } from './lib/sitzung.mjs';
 
 const suite = browserSuite();
 const demo = demoServerSuite();
@@ -30,14 +30,6 @@ const zeile = (page) => page.locator('.fehler').textContent();
 // Waits until the screen with this heading is shown.
 async function warteAuf(page, h1) {
   await page.locator('#ansicht > .seite h1', { hasText: new RegExp(`^${h1}$`) }).waitFor();
-}
-
-// Polls a condition outside the page until it holds.
-async function bis(bedingung) {
-  for (let i = 0; !(await bedingung()); i += 1) {
-    if (i > 600) throw new Error('condition not met after 60 s');
-    await new Promise((weiter) => setTimeout(weiter, 100));
-  }
 }
 
 // Presses a button and waits until its work is over: the button is usable again or its screen is gone.
@@ -236,7 +228,7 @@ test('Anmelden mit dem Demo-Konto: gekürzte Adresse, Passwort wie getippt, dann
   assert.deepEqual(await angemeldetZustand(page), {
     leiste: false, an: ['handbuch'], titel: 'Handbuch', tok: ['string', 'string', 'number', true], konto: DEMO_KONTO.email,
   });
-  assert.deepEqual(await gesendet(), [['auth/login', { email: DEMO_KONTO.email, password: DEMO_KONTO.passwort, geraet: 'iPhone (App)' }]]);
+  assert.deepEqual(await gesendet(), [['auth/login', { email: DEMO_KONTO.email, password: '***', geraet: 'iPhone (App)' }]]);
   const t = JSON.parse(await page.evaluate(() => localStorage.getItem('qv_tok')));
   ohneTokens(konsole, [t.a, t.r]);
   assert.deepEqual(fremdeFehler(konsole), []);
@@ -251,8 +243,8 @@ test('Anmelden mit falschem Passwort: Meldung des Servers, Eingaben bleiben, Kno
   assert.deepEqual([await eingabe(page, 'em').inputValue(), await eingabe(page, 'pw').inputValue()], [DEMO_KONTO.email, DEMO_KONTO.passwort + ' ']);
   assert.equal(await knopf(page, 'Anmelden').isEnabled(), true);
   assert.equal(await page.evaluate(() => localStorage.getItem('qv_tok')), null);
-  // The trailing space went to the server as typed.
-  assert.equal((await gesendet())[0][1].password, DEMO_KONTO.passwort + ' ');
+  // The trailing space went to the server as typed: it compares passwords exactly and refused.
+  assert.deepEqual(await gesendet(), [['auth/login', { email: DEMO_KONTO.email, password: '***', geraet: 'iPhone (App)' }]]);
   assert.deepEqual(fremdeFehler(konsole), []);
 });
 
@@ -270,9 +262,12 @@ test('Registrieren, Code bestätigen: Leiste und beim ersten Start die Karte', a
   });
   assert.equal(await page.evaluate(() => localStorage.getItem('qv_tab')), '"karte"');
   assert.deepEqual(await gesendet(), [
-    ['auth/register', { email: 'Neu.Mitglied@example.org', password: 'mit Leerzeichen am Ende ', geraet: 'iPhone (App)' }],
+    ['auth/register', { email: 'Neu.Mitglied@example.org', password: '***', geraet: 'iPhone (App)' }],
     ['auth/confirm', { email: 'Neu.Mitglied@example.org', code: String(code), geraet: 'iPhone (App)' }],
   ]);
+  // The password was registered as typed, with its trailing space.
+  assert.deepEqual([await passwortGilt(demo, 'neu.mitglied@example.org', 'mit Leerzeichen am Ende '),
+    await passwortGilt(demo, 'neu.mitglied@example.org', 'mit Leerzeichen am Ende')], [true, false]);
   const t = JSON.parse(await page.evaluate(() => localStorage.getItem('qv_tok')));
   ohneTokens(konsole, [t.a, t.r]);
   assert.deepEqual(fremdeFehler(konsole), []);
@@ -303,7 +298,7 @@ test('Neuen Code senden: ohne Sperre, meldet den Versand; ohne Netz der eigene T
   // While the server holds the request, nothing on the screen is disabled.
   await demo.rule({ method: 'POST', path: P + 'auth/resend-code', hang: true });
   await knopf(page, 'Neuen Code senden').click();
-  await bis(async () => (await anfragen(demo)).filter((a) => a.path === P + 'auth/resend-code').length === 2);
+  await demo.waitForLog((log) => log.filter((a) => a.method === 'POST' && a.path === P + 'auth/resend-code').length === 2, 'the second request for a code');
   assert.equal(await page.locator('#ansicht button:disabled').count(), 0);
   // Released without an answer: the browser's own text, untranslated.
   await demo.reset();
@@ -333,8 +328,10 @@ test('Passwort vergessen: Code anfordern, neues Passwort setzen, leere Anmeldung
   assert.deepEqual([await eingabe(page, 'em').inputValue(), await eingabe(page, 'pw').inputValue(), await zeile(page)], ['', '', '']);
   assert.deepEqual(await gesendet(), [
     ['auth/password-reset-request', { email: DEMO_KONTO.email }],
-    ['auth/password-reset', { email: DEMO_KONTO.email, code: String(code), password: ' Neues Passwort 2026 ' }],
+    ['auth/password-reset', { email: DEMO_KONTO.email, code: String(code), password: '***' }],
   ]);
+  assert.deepEqual([await passwortGilt(demo, DEMO_KONTO.email, ' Neues Passwort 2026 '),
+    await passwortGilt(demo, DEMO_KONTO.email, 'Neues Passwort 2026')], [true, false]);
 
   await anmelden(page, DEMO_KONTO.email, ' Neues Passwort 2026 ');
   await warteAuf(page, 'Karte');
@@ -424,7 +421,7 @@ test('Anmelden ohne Antwort: der Knopf wartet gesperrt, der Rest der Seite bleib
   await eingabe(page, 'em').fill(DEMO_KONTO.email);
   await eingabe(page, 'pw').fill(DEMO_KONTO.passwort);
   await knopf(page, 'Anmelden').click();
-  await bis(async () => (await anfragen(demo)).some((a) => a.path === P + 'auth/login'));
+  await demo.waitForLog((log) => log.some((a) => a.method === 'POST' && a.path === P + 'auth/login'), 'the sign-in request');
   assert.equal(await knopf(page, 'Anmelden').isDisabled(), true);
   // Waiting is all the button does: the client sets no time limit of its own.
   await eingabe(page, 'pw').fill('geändert');

@@ -2,7 +2,7 @@
 // token records, renewal before expiry and after a 401, one shared renewal, sign-out on a refused
 // renewal, and answers that are not what a client hopes for. The client is reached through a second
 // copy of the app's modules (lib/innen.mjs) inside the real frame page.
-import { test } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
 import { appInnen } from './lib/innen.mjs';
@@ -14,6 +14,11 @@ const INNEN = await appInnen(['api.js', 'speicher.js']);
 
 const suite = browserSuite();
 const demo = demoServerSuite();
+
+// Access tokens that outlive a slow run (the default 120 s would bring renewals, 60 s before the
+// end, that the exact request logs below do not expect); tests of renewal set expiry themselves.
+const LANGE_TOKENS = { access_ttl_s: 3600 };
+beforeEach(() => demo.config(LANGE_TOKENS));
 
 // `zeit`: the page's clock stands at this time (timers keep running) until the test moves it.
 async function oeffne(speicher = {}, { zeit } = {}) {
@@ -110,6 +115,7 @@ test('Kopfzeilen: Accept immer, Content-Type nur mit Körper, Authorization nur 
   const { page } = await oeffne();
   for (const fall of KOPFZEILEN) {
     await demo.reset();
+    await demo.config(LANGE_TOKENS);
     await page.evaluate(() => localStorage.removeItem('qv_tok'));
     const t = fall.token ? await anmelden(page) : null;
     const vorher = (await anfragen(demo)).length;

@@ -4,6 +4,7 @@
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import http from 'node:http';
 import path from 'node:path';
 import { startDemoServer } from '../e2e/lib/demo-server.mjs';
 
@@ -387,12 +388,15 @@ test('rules: a dropped connection, a delay, and a request held open until reset'
   let settled = false;
   const held = post('auth/refresh', { refresh_token: 'x' }).finally(() => { settled = true; });
   held.catch(() => {});
-  await new Promise((r) => setTimeout(r, 400));
-  assert.equal(settled, false, 'a held request must not be answered');
-  // Other requests go on meanwhile.
+  // Held: the server has the request, and a request sent after it is answered while it waits.
+  await demo.waitForLog((log) => log.some((e) => e.path === V1 + 'auth/refresh'), 'the held request');
   assert.equal((await get('me')).status, 401);
+  assert.equal(settled, false, 'a held request must not be answered');
+  // The reset closes its connection without an answer.
   await demo.reset();
-  await assert.rejects(held, TypeError);
+  const closed = await held.then(() => null, (e) => e);
+  assert.ok(closed instanceof TypeError, String(closed));
+  assert.equal(closed.cause?.code, 'UND_ERR_SOCKET', String(closed.cause));
   assert.equal((await post('auth/refresh', { refresh_token: 'x' })).status, 401);
 });
 
@@ -419,6 +423,53 @@ test('rules and settings that make no sense are refused by the control API', asy
   assert.equal((await send('GET', '/__control/nichts')).status, 404);
 });
 
+// One control request through node:http, which sends the Host header as given.
+function controlRequest(method, p, headers, body) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port: demo.port, method, path: '/__control/' + p, headers }, (res) => {
+      let text = '';
+      res.setEncoding('utf8');
+      res.on('data', (c) => { text += c; });
+      res.on('end', () => resolve({ status: res.statusCode, type: res.headers['content-type'], json: JSON.parse(text) }));
+    });
+    req.once('error', reject);
+    req.end(body);
+  });
+}
+
+test('the control API takes JSON from this machine only: no form posts from pages, no foreign host names', async (t) => {
+  const json = 'application/json';
+  const local = `127.0.0.1:${demo.port}`;
+  const cases = [
+    // What a page on any origin may send without a preflight: forms and text/plain.
+    ['form post as text/plain', 'POST', 'reset', { Host: local, 'Content-Type': 'text/plain', Origin: 'http://evil.test' }, '{}', 415],
+    ['form post, url-encoded', 'POST', 'config', { Host: local, 'Content-Type': 'application/x-www-form-urlencoded' }, 'access_ttl_s=1', 415],
+    ['post without a type', 'POST', 'rules', { Host: local }, '{"path":"/y"}', 415],
+    // A page whose own name leads to this machine (DNS rebinding) sends its own name.
+    ['reading the log under another name', 'GET', 'log', { Host: `evil.test:${demo.port}` }, undefined, 403],
+    ['reading a code under another name', 'GET', 'code?email=demo%40quarvel.test', { Host: 'evil.test' }, undefined, 403],
+    ['reset under another name', 'POST', 'reset', { Host: `evil.test:${demo.port}`, 'Content-Type': json }, '{}', 403],
+    ['reset for another port', 'POST', 'reset', { Host: '127.0.0.1:1', 'Content-Type': json }, '{}', 403],
+    // Local tools: every loopback name with the server's port.
+    ['rules through localhost', 'GET', 'rules', { Host: `localhost:${demo.port}` }, undefined, 200],
+    ['rules through [::1]', 'GET', 'rules', { Host: `[::1]:${demo.port}` }, undefined, 200],
+    ['config with a charset', 'POST', 'config', { Host: local, 'Content-Type': 'application/json; charset=utf-8' }, '{}', 200],
+  ];
+  for (const [name, method, p, headers, body, status] of cases) {
+    await t.test(name, async () => {
+      await demo.rule({ path: '/x', status: 500 });
+      const r = await controlRequest(method, p, headers, body);
+      assert.equal(r.status, status, JSON.stringify(r.json));
+      assert.match(r.type, /^application\/json/);
+      if (status === 200) return;
+      assert.equal(typeof r.json.error, 'string');
+      // Nothing refused takes effect: the rule is still there and the lifetimes are the defaults.
+      assert.deepEqual((await demo.rules()).map((x) => x.path), ['/x']);
+      assert.equal((await signIn()).expires_in, 120);
+    });
+  }
+});
+
 test('the log lists every request since the reset with lower-case headers, as received', async () => {
   const t = await signIn();
   await get('me?x=1&y=%C3%A4', { token: t.access_token, headers: { 'X-Probe': 'eins' } });
@@ -434,7 +485,9 @@ test('the log lists every request since the reset with lower-case headers, as re
     ['OPTIONS', V1 + 'me', ''],
     ['GET', V1 + 'me', ''],
   ]);
-  assert.deepEqual(JSON.parse(log[0].body), { email: DEMO.email, password: DEMO.password, geraet: GERAET });
+  // Passwords are masked; everything else is as sent.
+  assert.deepEqual(JSON.parse(log[0].body), { email: DEMO.email, password: '***', geraet: GERAET });
+  assert.equal(JSON.stringify(log).includes(DEMO.password), false);
   assert.equal(log[0].headers['content-type'], 'application/json; charset=UTF-8');
   assert.equal(log[1].headers.authorization, 'Bearer ' + t.access_token);
   assert.equal(log[1].headers['x-probe'], 'eins');
@@ -455,15 +508,24 @@ test('the server log shows requests and codes but never a password or token', as
   child.stderr.setEncoding('utf8');
   child.stdout.on('data', (c) => { out += c; });
   child.stderr.on('data', (c) => { out += c; });
+  // Resolves with the match once the output matches `pattern`; fails when the server ends or
+  // after limitMs.
+  const printed = (pattern, limitMs = 30_000) => new Promise((resolve, reject) => {
+    const done = (error, value) => {
+      clearTimeout(timer);
+      child.stdout.off('data', check);
+      child.off('exit', ended);
+      error ? reject(error) : resolve(value);
+    };
+    const check = () => { const m = out.match(pattern); if (m) done(null, m); };
+    const ended = (code) => done(new Error(`exited with ${code}: ${out}`));
+    const timer = setTimeout(() => done(new Error(`never printed ${pattern}: ${out}`)), limitMs);
+    child.stdout.on('data', check);
+    child.once('exit', ended);
+    check();
+  });
   try {
-    const origin = await new Promise((resolve, reject) => {
-      child.once('exit', (code) => reject(new Error(`exited with ${code}: ${out}`)));
-      const check = () => {
-        const m = out.match(/^listening on (http:\/\/127\.0\.0\.1:\d+)\n/);
-        if (m) resolve(m[1]);
-      };
-      child.stdout.on('data', check);
-    });
+    const [, origin] = await printed(/^listening on (http:\/\/127\.0\.0\.1:\d+)\n/);
     const call = async (p, body, token) => (await fetch(origin + V1 + p, {
       method: body === undefined ? 'GET' : 'POST',
       headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: 'Bearer ' + token } : {}) },
@@ -480,7 +542,7 @@ test('the server log shows requests and codes but never a password or token', as
     await call('auth/password-reset', { email: DEMO.email, code: code2, password: secrets[1] });
     await call('auth/logout', {}, r.access_token);
     // The line of a request is written before its answer; wait until the pipe has delivered it.
-    while (!out.includes('POST /wp-json/quarvel/v1/auth/logout 200')) await new Promise((res) => setTimeout(res, 20));
+    await printed(/POST \/wp-json\/quarvel\/v1\/auth\/logout 200/);
 
     assert.match(out, new RegExp(`code for log@beispiel\\.test: ${code}`));
     assert.match(out, new RegExp(`code for demo@quarvel\\.test: ${code2}`));
@@ -498,7 +560,7 @@ test('the server stops on SIGTERM while a request is held open', async () => {
   await other.rule({ path: V1 + 'me', hang: true });
   const held = fetch(other.origin + V1 + 'me');
   held.catch(() => {});
-  await new Promise((r) => setTimeout(r, 100));
+  await other.waitForLog((log) => log.length === 1, 'the held request');
   await other.stop();
   await assert.rejects(held, TypeError);
 });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "http.hpp"
+
 namespace demo {
 
 namespace {
@@ -20,6 +22,53 @@ std::string lower(std::string s) {
 // The connection details cpp-httplib files among the request headers.
 bool is_connection_detail(const std::string& name) {
   return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+// Password fields go into the log as "***": "password", "passwort", "new_password", "pw" and the like.
+constexpr const char* kMasked = "***";
+
+bool is_password_name(std::string name) {
+  name = lower(std::move(name));
+  return name.find("passw") != std::string::npos || name == "pw" || name == "pwd";
+}
+
+// Masks the password fields of a JSON value, at any depth; true when there were any.
+bool mask_json(json& value) {
+  bool masked = false;
+  if (value.is_object()) {
+    for (auto& [name, member] : value.items()) {
+      if (is_password_name(name)) member = kMasked, masked = true;
+      else masked = mask_json(member) || masked;
+    }
+  } else if (value.is_array()) {
+    for (json& item : value) masked = mask_json(item) || masked;
+  }
+  return masked;
+}
+
+// Masks the values of password fields in "name=value&..." (form bodies, queries).
+std::string mask_form(std::string_view form) {
+  std::string out;
+  for (std::size_t start = 0; start <= form.size();) {
+    const std::size_t end = std::min(form.find('&', start), form.size());
+    const std::string_view pair = form.substr(start, end - start);
+    const std::size_t eq = pair.find('=');
+    const bool secret = eq != std::string_view::npos && is_password_name(std::string(pair.substr(0, eq)));
+    out += secret ? std::string(pair.substr(0, eq + 1)) + kMasked : std::string(pair);
+    if (end < form.size()) out += '&';
+    start = end + 1;
+  }
+  return out;
+}
+
+// The body as the log shows it: as received, but without passwords. A JSON body with a password
+// field is written out again with the field masked; a form body keeps its other fields; any other
+// body that mentions a password is masked whole.
+std::string body_for_log(const std::string& body, const std::string& content_type) {
+  json parsed = json::parse(body, nullptr, false);
+  if (!parsed.is_discarded()) return mask_json(parsed) ? to_text(parsed) : body;
+  if (lower(content_type).find("application/x-www-form-urlencoded") != std::string::npos) return mask_form(body);
+  return lower(body).find("passw") == std::string::npos ? body : kMasked;
 }
 
 template <class T>
@@ -88,9 +137,9 @@ void Control::record(const httplib::Request& req) {
   const auto q = req.target.find('?');
   json entry = {{"method", req.method},
                 {"path", req.path},
-                {"query", q == std::string::npos ? "" : req.target.substr(q + 1)},
+                {"query", q == std::string::npos ? "" : mask_form(req.target.substr(q + 1))},
                 {"headers", std::move(headers)},
-                {"body", req.body}};
+                {"body", body_for_log(req.body, req.get_header_value("Content-Type"))}};
   std::lock_guard lock(mutex_);
   log_.push_back(std::move(entry));
 }

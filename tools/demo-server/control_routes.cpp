@@ -1,5 +1,7 @@
 // The control API for tests, outside /wp-json/: reset, rules, request log, codes, configuration
-// and the clock. JSON in and out; mistakes are answered 400 with {"error": "..."}.
+// and the clock. JSON in and out; mistakes are answered 400 with {"error": "..."}. Only local tools
+// may use it: a Host other than the loopback's is refused 403, a POST that is not JSON 415, so a web
+// page cannot steer the server or read its log (forms and text/plain need no preflight).
 #include <chrono>
 #include <stdexcept>
 
@@ -15,7 +17,7 @@ Reply mistake(const std::string& what, int status = 400) {
   return json_reply({{"error", what}}, status);
 }
 
-// The posted body as JSON, whatever Content-Type it came with; nothing posted reads as {}.
+// The posted body as JSON (local_only has checked its Content-Type); nothing posted reads as {}.
 json posted(const Call& c) {
   return c.req.body.empty() ? json::object() : json::parse(c.req.body);
 }
@@ -32,9 +34,27 @@ Seconds seconds_field(const json& value, const char* name) {
   return Seconds(value.get<long long>());
 }
 
+// The handler, behind the checks that keep web pages out.
+Handler local_only(Handler handler) {
+  return [handler = std::move(handler)](const Call& c) {
+    if (!loopback_host(c.req.get_header_value("Host"), c.req.local_port))
+      return mistake("control requests are taken only for Host 127.0.0.1, localhost or [::1]", 403);
+    if (c.req.method == "POST" && !json_content_type(c.req.get_header_value("Content-Type")))
+      return mistake("control requests are posted with Content-Type: application/json", 415);
+    return handler(c);
+  };
+}
+
 }  // namespace
 
-void add_control_routes(Router& router, Services& s) {
+void add_control_routes(Router& all, Services& s) {
+  // Registers every route below behind local_only.
+  struct {
+    Router& routes;
+    void get(const std::string& name, Handler h) { routes.get(name, local_only(std::move(h))); }
+    void post(const std::string& name, Handler h) { routes.post(name, local_only(std::move(h))); }
+  } router{all};
+
   // Back to the seeded state: accounts, no sessions or codes, default lifetimes, clock at zero;
   // rules and log forgotten, held requests closed.
   router.post(kControl + "reset", [&s](const Call&) {

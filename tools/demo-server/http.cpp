@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <netinet/in.h>
+#include <strings.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace demo {
@@ -90,6 +92,22 @@ void answer_preflight(const httplib::Request& req, httplib::Response& res) {
   if (!allowed_origin(req.get_header_value("Origin"))) return;
   res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
   res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+}
+
+bool loopback_host(std::string_view host, int port) {
+  std::string name(host);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string with_port = ":" + std::to_string(port);
+  if (name.size() > with_port.size() && name.ends_with(with_port)) name.resize(name.size() - with_port.size());
+  return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
+}
+
+bool json_content_type(std::string_view content_type) {
+  constexpr std::string_view json_type = "application/json";
+  const std::string_view media = content_type.substr(0, content_type.find(';'));
+  const auto first = media.find_first_not_of(" \t"), last = media.find_last_not_of(" \t");
+  if (first == std::string_view::npos || last - first + 1 != json_type.size()) return false;
+  return strncasecmp(media.data() + first, json_type.data(), json_type.size()) == 0;
 }
 
 namespace {

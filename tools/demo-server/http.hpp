@@ -75,6 +75,14 @@ void add_cors(const httplib::Request& req, httplib::Response& res);
 // The answer to a preflight OPTIONS request: 204, and the allowed methods and headers.
 void answer_preflight(const httplib::Request& req, httplib::Response& res);
 
+// A Host header that names this machine's loopback: "127.0.0.1", "localhost" or "[::1]" (any
+// case), alone or with `port`. A page elsewhere that resolves its own name to 127.0.0.1 sends its
+// own name here, so this keeps web pages away from what only local tools may do.
+bool loopback_host(std::string_view host, int port);
+// A Content-Type of application/json, parameters such as charset allowed. A web page can send
+// this type across origins only after a preflight, unlike forms and text/plain.
+bool json_content_type(std::string_view content_type);
+
 // Closes the request's connection without an answer (both directions shut down). The
 // connection's socket is found by its two loopback ports.
 void drop_connection(const httplib::Request& req);

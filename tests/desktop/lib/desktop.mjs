@@ -23,31 +23,44 @@ export function fromBuild(name) {
 }
 export const APP_ID = 'app.quarvel.desktop';
 
-export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// `promise`, or a failure once `limitMs` have passed: nothing a test waits for may hang the suite.
+export async function withinLimit(promise, limitMs, what) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`gave up waiting for ${what}`)), Math.max(limitMs, 0));
+  });
+  try {
+    return await Promise.race([promise, limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
 
 // Polls `check` until it returns a truthy value that is not an empty list; generous limit,
-// never a timing assertion.
+// never a timing assertion. A check that does not come back counts against the limit too.
 export async function waitFor(check, what, limitMs = 60000) {
   const end = Date.now() + limitMs;
   for (;;) {
-    const value = await check();
+    const value = await withinLimit(check(), end - Date.now(), what);
     if (value && !(Array.isArray(value) && value.length === 0)) return value;
     if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
-    await sleep(200);
+    await pause(200);
   }
 }
 
 export async function startXvfb() {
   const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const display = await new Promise((resolve, reject) => {
+  const display = await withinLimit(new Promise((resolve, reject) => {
     let out = '';
     child.stdio[3].on('data', (d) => {
       out += d;
       if (out.includes('\n')) resolve(':' + out.trim());
     });
     child.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
-  });
+  }), 60000, 'Xvfb to start');
   return { display, stop: () => child.kill() };
 }
 
@@ -106,8 +119,9 @@ export function startShell(binary, env) {
   return { child, exited, stderr: () => stderr };
 }
 
+// Runs an X11 tool; one that does not end within 30 s is killed and fails.
 export async function x(cmd, args, display) {
-  const { stdout } = await run(cmd, args, { env: { ...process.env, DISPLAY: display } });
+  const { stdout } = await run(cmd, args, { env: { ...process.env, DISPLAY: display }, timeout: 30000 });
   return stdout;
 }
 
@@ -129,6 +143,10 @@ export async function screenshot(display, file) {
   await x('import', ['-window', 'root', file], display);
   return file;
 }
+
+// The first thing the front end draws, the green logo hexagon of the sign-in screen: a point of
+// it and its colour. Tests wait for it before they look at or type into the page.
+export const LOGO = { at: [30, 56], colour: '#1f5b47' };
 
 // Colour of one screen pixel as "#rrggbb".
 export async function pixel(display, px, py) {

@@ -11,8 +11,8 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = process.env.QV_BUILD_DIR || path.resolve(here, '../../../build/demo');
 
-// Resolves when the server prints its listening line, to
-// { origin, port, reset(), rule(obj | [obj]), rules(), log(), code(email), config(obj), advance(s), stop() }.
+// Resolves when the server prints its listening line, to { origin, port, reset(), rule(obj | [obj]),
+// rules(), log(), waitForLog(check, what), code(email), config(obj), advance(s), stop() }.
 export function startDemoServer({ port = 8787, data } = {}) {
   const bin = path.join(buildDir, 'quarvel-demo-server');
   if (!existsSync(bin)) throw new Error(`${bin} is missing: build the project first`);
@@ -45,6 +45,7 @@ export function startDemoServer({ port = 8787, data } = {}) {
 }
 
 function control(origin, port, stop) {
+  // The control API takes JSON only (a POST without it is refused), and only from this machine.
   async function call(method, p, body) {
     const res = await fetch(origin + '/__control/' + p, {
       method,
@@ -65,6 +66,17 @@ function control(origin, port, stop) {
     rules: () => call('GET', 'rules'),
     // Every request since the last reset: {method, path, query, headers, body}.
     log: () => call('GET', 'log'),
+    // Resolves with the log once check(log) holds, e.g. once the server has seen a request;
+    // fails after limitMs.
+    waitForLog: async (check, what, limitMs = 60_000) => {
+      const end = Date.now() + limitMs;
+      for (;;) {
+        const entries = await call('GET', 'log');
+        if (check(entries)) return entries;
+        if (Date.now() > end) throw new Error(`the demo server never saw ${what}`);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    },
     // The six-digit code last sent to this address.
     code: async (email) => (await call('GET', 'code?email=' + encodeURIComponent(email))).code,
     // {access_ttl_s, refresh_ttl_s, code_ttl_s}, any of them; answers the settings in force.

@@ -1,5 +1,5 @@
 // Helpers for tests that talk to the demo community server: its seeded accounts, its request log
-// without preflights, and a watch on everything the page writes to the console.
+// without preflights, a check of a password, and a watch on everything the page writes to the console.
 import assert from 'node:assert/strict';
 
 // Where the app's own endpoints live on the server.
@@ -12,6 +12,17 @@ export const OFFENES_KONTO = { email: 'offen@quarvel.test', passwort: DEMO_KONTO
 // The server's log of requests the page sent, without the browser's CORS preflights.
 export async function anfragen(demo) {
   return (await demo.log()).filter((a) => a.method !== 'OPTIONS');
+}
+
+// Whether the server signs the account in with exactly this password. The request log shows
+// passwords masked, so a test that cares how a password was sent asks the server itself.
+export async function passwortGilt(demo, email, passwort) {
+  const res = await fetch(demo.origin + P + 'auth/login', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email, password: passwort }),
+  });
+  return res.status === 200;
 }
 
 // Every console message of the page and every uncaught error, in order of arrival.
