@@ -2,16 +2,12 @@
 // badge and rings), stage and calendar markers, and clusters, next to a bare string join of
 // the same length as the floor of what concatenation can do.
 // Run: node bench/karte-icons.mjs
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { performance } from 'node:perf_hooks';
-import vm from 'node:vm';
+import { KarteIcons as K } from '../www/karte-icons/icons.js';
 
-const code = readFileSync(path.resolve(import.meta.dirname, '../www/karte-icons.js'), 'utf8');
-// Run in this very global, as in a page: a separate vm context would slow every global lookup.
+// The generator reads the page language from this very global, as in a page (a separate vm
+// context would slow every global lookup).
 globalThis.document = { documentElement: { lang: 'de' } };
-vm.runInThisContext(code);
-const K = globalThis.KarteIcons;
 const arten = Object.keys(K.arten);
 const gruppen = Object.keys(K.gruppen);
 

@@ -1,12 +1,8 @@
 // Navigation core on a long route: nearest point with and without an index hint, the
 // next-manoeuvre lookup of the guidance tick, and the manoeuvre list of the whole route.
 // Run: node bench/nav.mjs [points]   (default 100000)
-import { createRequire } from 'node:module';
-import path from 'node:path';
 import { performance } from 'node:perf_hooks';
-
-const require = createRequire(import.meta.url);
-const N = require(path.resolve(import.meta.dirname, '../www/nav.js'));
+import { QvNavKern as N } from '../www/nav/kern.js';
 
 const ANZAHL = Number(process.argv[2]) || 100000;
 

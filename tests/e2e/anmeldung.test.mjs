@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
-import { mitSpeicher } from './lib/app-innen.mjs';
+import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from './lib/demo-server.mjs';
 import { DEMO_KONTO, OFFENES_KONTO, beobachten, fremdeFehler, ohneTokens, anfragen, P } from './lib/sitzung.mjs';
 

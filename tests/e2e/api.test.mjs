@@ -1,15 +1,16 @@
 // The REST client and its token handling, in Chromium against the demo community server: headers,
 // token records, renewal before expiry and after a 401, one shared renewal, sign-out on a refused
 // renewal, and answers that are not what a client hopes for. The client is reached through a second
-// copy of the app's scope (lib/app-innen.mjs) inside the real frame page.
+// copy of the app's modules (lib/innen.mjs) inside the real frame page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
-import { appInnen, mitSpeicher } from './lib/app-innen.mjs';
+import { appInnen } from './lib/innen.mjs';
+import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from './lib/demo-server.mjs';
 import { DEMO_KONTO, beobachten, fremdeFehler, ohneTokens, anfragen, P } from './lib/sitzung.mjs';
 
-const INNEN = appInnen(['api', 'erneuern', 'tokenSpeichern', 'angemeldet', 'geraet', 'sp', 'BASE', 'V1']);
+const INNEN = await appInnen(['api.js', 'speicher.js']);
 
 const suite = browserSuite();
 const demo = demoServerSuite();

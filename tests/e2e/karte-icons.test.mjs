@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { launchBrowser, sourceDir } from './lib/harness.mjs';
+import { launchBrowser, buildDir } from './lib/harness.mjs';
 
 const ausgabe = process.env.QV_BUILD_DIR || '/tmp';
 let browser;
@@ -22,7 +22,8 @@ async function seiteMitIcons(context) {
     + '.zelle span{margin-top:2px;text-align:center;word-break:break-all}'
     + '.glyph{color:#222;background:#fff}'
     + '</style></head><body></body></html>');
-  await page.addScriptTag({ path: path.join(sourceDir, 'www/karte-icons.js') });
+  // The script as the build bundled it.
+  await page.addScriptTag({ path: path.join(buildDir, 'www/karte-icons.js') });
   return page;
 }
 

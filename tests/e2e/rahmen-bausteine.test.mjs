@@ -1,13 +1,14 @@
 // The frame's screen-building operations, the button runner and the map hand-off of the tab switch.
-// No screen uses most of them yet, so the tests reach them through a second copy of the app's scope
-// (lib/app-innen.mjs) inside the real frame page.
+// No screen uses most of them yet, so the tests reach them through a second copy of the app's modules
+// (lib/innen.mjs) inside the real frame page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, watchErrors } from './lib/harness.mjs';
-import { appInnen, mitSpeicher, TOKEN } from './lib/app-innen.mjs';
+import { appInnen } from './lib/innen.mjs';
+import { mitSpeicher, TOKEN } from './lib/speicher.mjs';
 
 const WARTEN = 60_000;
-const INNEN = appInnen(['$', 'el', 'leeren', 'seite', 'feld', 'wert', 'fehler', 'knopfLauf', 'logo', 'tab']);
+const INNEN = await appInnen(['rahmen.js', 'tabs.js']);
 
 const suite = browserSuite({ timeout: WARTEN });
 
@@ -304,17 +305,17 @@ for (const fall of KARTENWECHSEL) {
       const innen = window.qvInnen;
       let entfernt = 0;
       if (karte) {
-        innen.setzeKarte({
+        innen.rahmen.karte = {
           remove() {
             entfernt += 1;
             if (karte === 'bricht') throw new Error('remove kaputt');
           },
-        });
+        };
       }
       innen.tab(nach);
       return {
         entfernt,
-        bleibt: innen.karte() !== null,
+        bleibt: innen.rahmen.karte !== null,
         titel: document.querySelector('#ansicht h1').textContent,
         an: [...document.querySelectorAll('#leiste button.an')].map((b) => b.dataset.tab),
         gespeichert: localStorage.getItem('qv_tab'),

@@ -2,10 +2,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, watchErrors } from './lib/harness.mjs';
-import { appInnen } from './lib/app-innen.mjs';
+import { appInnen } from './lib/innen.mjs';
 
 const WARTEN = 60_000;
-const INNEN = appInnen(['sp', 'angemeldet']);
+const INNEN = await appInnen(['speicher.js', 'api.js']);
 
 const suite = browserSuite({ timeout: WARTEN });
 

@@ -3,7 +3,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
-import { mitSpeicher, TOKEN } from './lib/app-innen.mjs';
+import { mitSpeicher, TOKEN } from './lib/speicher.mjs';
 
 let page;
 

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, watchErrors } from './lib/harness.mjs';
-import { mitSpeicher, TOKEN } from './lib/app-innen.mjs';
+import { mitSpeicher, TOKEN } from './lib/speicher.mjs';
 
 const WARTEN = 60_000;
 

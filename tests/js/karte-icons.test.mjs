@@ -2,12 +2,12 @@
 // clusters and glyphs, and the texts through the translator.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
+import { buendelText } from '../../tools/bundler/bundle.mjs';
 
-const quelle = process.env.QV_SOURCE_DIR || path.resolve(import.meta.dirname, '../..');
-const code = readFileSync(path.join(quelle, 'www/karte-icons.js'), 'utf8');
+// The script /karte-icons.js as the build bundles it.
+const code = await buendelText(null, { entryPoints: [path.resolve(import.meta.dirname, '../../www/karte-icons/main.js')] });
 
 // Loads the script into a fresh global of its own, as a page would; `lang` is the root element's attribute.
 function laden({ qvT, lang = 'de', L } = {}) {

@@ -1,12 +1,9 @@
 // Navigation core: distances, bearings, route points, nearest point, manoeuvres, texts, zoom, off-route.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import path from 'node:path';
-
-const quelle = process.env.QV_SOURCE_DIR || path.resolve(import.meta.dirname, '../..');
-const require = createRequire(import.meta.url);
-const N = require(path.join(quelle, 'www/nav.js'));
+import { QvNavKern as N } from '../../www/nav/kern.js';
+// The entry of /nav.js, which publishes the core as a global.
+import '../../www/nav/main.js';
 
 // Metres per degree on the equator by this haversine (2πR / 360).
 const GRAD_M = 2 * Math.PI * 6371000 / 360;

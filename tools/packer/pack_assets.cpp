@@ -1,23 +1,18 @@
-// Packs the front end into the executable: reads each file, replaces the build-time
-// placeholders (@QV_NAME@) in our own sources, compresses with Brotli and writes a C++ file
+// Packs the front end into the executable: reads each file as it is (the scripts come bundled,
+// with their build-time values, from tools/bundler), compresses with Brotli and writes a C++ file
 // holding the asset table and the scripts the shell places into every page.
 //
 //   qv-pack-assets --out FILE.cpp
-//                  [--define NAME=VALUE]...   placeholder values for our own sources
-//                  [--source KEY=PATH]...     our own file (placeholders replaced)
-//                  [--asset KEY=PATH]...      a file taken as it is (vendor libraries, glyphs)
-//                  [--app-part PATH]...       concatenated, in order, into one private scope: /app.js
+//                  [--asset KEY=PATH]...      a file of the front end, stored under KEY
 //                  [--script NAME=PATH]...    a script the shell injects (with its hash source)
 //
-// Any missing file, unknown placeholder or duplicate key fails the build.
+// Any missing file or duplicate key fails the build.
 #include <brotli/encode.h>
 #include <openssl/evp.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,22 +36,6 @@ std::string read_file(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string fill_placeholders(std::string text, const std::map<std::string, std::string>& defines,
-                              const std::string& origin) {
-  static const std::regex placeholder("@(QV_[A-Z0-9_]+)@");
-  std::string out;
-  auto last = text.cbegin();
-  for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it) {
-    const auto found = defines.find((*it)[1].str());
-    if (found == defines.end()) fail("unknown placeholder " + it->str() + " in " + origin);
-    out.append(last, (*it)[0].first);
-    out += found->second;
-    last = (*it)[0].second;
-  }
-  out.append(last, text.cend());
-  return out;
 }
 
 std::string brotli(const std::string& data) {
@@ -113,38 +92,21 @@ std::pair<std::string, std::string> split_pair(const std::string& arg, const std
 
 int main(int argc, char** argv) {
   std::string out_path;
-  std::map<std::string, std::string> defines;
-  std::vector<std::pair<std::string, std::string>> sources, assets, scripts;
-  std::vector<std::string> app_parts;
+  std::vector<std::pair<std::string, std::string>> assets, scripts;
 
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) fail("missing value after " + option);
     const std::string value = argv[++i];
     if (option == "--out") out_path = value;
-    else if (option == "--define") defines.insert(split_pair(value, option));
-    else if (option == "--source") sources.push_back(split_pair(value, option));
     else if (option == "--asset") assets.push_back(split_pair(value, option));
-    else if (option == "--app-part") app_parts.push_back(value);
     else if (option == "--script") scripts.push_back(split_pair(value, option));
     else fail("unknown option " + option);
   }
   if (out_path.empty()) fail("--out is required");
 
   std::vector<Entry> table;
-  for (const auto& [key, path] : sources) table.push_back({key, fill_placeholders(read_file(path), defines, path)});
   for (const auto& [key, path] : assets) table.push_back({key, read_file(path)});
-  if (!app_parts.empty()) {
-    // One private scope for all parts; nothing leaks to the window unless a part puts it there.
-    std::string app = "(() => {\n'use strict';\n";
-    for (const auto& part : app_parts) {
-      app += "// ---- " + part.substr(part.rfind('/') + 1) + '\n';
-      app += fill_placeholders(read_file(part), defines, part);
-      if (app.back() != '\n') app += '\n';
-    }
-    app += "})();\n";
-    table.push_back({"/app.js", std::move(app)});
-  }
 
   std::set<std::string> keys;
   for (const auto& entry : table) {

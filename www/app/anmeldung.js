@@ -1,6 +1,9 @@
 // Sign-in: the five screens of a member who is not signed in. The server checks every input; the
 // screens only trim the e-mail address and the code and send passwords exactly as typed. None of the
 // screens has a form, so the Enter key in a field sends nothing: only the buttons do.
+import { rahmen, el, seite, feld, wert, fehler, knopfLauf, logo } from './rahmen.js';
+import { api, V1, geraet, tokenSpeichern } from './api.js';
+import { start } from './tabs.js';
 
 function anmeldeAnfrage(pfad, body) {
   return api(V1 + pfad, { method: 'POST', body, auth: false });
@@ -12,8 +15,8 @@ function zurueckKnopf() {
   return k;
 }
 
-function zeigeLogin() {
-  leiste.hidden = true;
+export function zeigeLogin() {
+  rahmen.leiste.hidden = true;
   const anmelden = el('button', { class: 'knopf', text: 'Anmelden' });
   const neu = el('button', { class: 'link', text: 'Neu hier? Konto anlegen' });
   const vergessen = el('button', { class: 'link', text: 'Passwort vergessen' });

@@ -1,21 +1,23 @@
 // Community server access and the stored tokens. The app's JSON requests to the community server go
 // through `api`; the token renewal sends its own.
+import { SERVER_ORIGIN } from 'qv-konfig';
+import { sp } from './speicher.js';
 
-// The REST root of the community server, fixed when the front end is packed, and our own namespace.
-const BASE = '@QV_SERVER_ORIGIN@' + '/wp-json/';
-const V1 = BASE + 'quarvel/v1/';
+// The REST root of the community server, fixed at build time, and our own namespace.
+export const BASE = SERVER_ORIGIN + '/wp-json/';
+export const V1 = BASE + 'quarvel/v1/';
 
 // The access token counts as expired this long before the server's own expiry, so that a request
 // started just before the end does not arrive with a token that has run out on the way.
 const VORLAUF_S = 60;
 
 // The device label the server lists the sign-ins under.
-function geraet() {
+export function geraet() {
   return 'iPhone (App)';
 }
 
 // Signed in means a refresh token is stored: the access token may run out at any time and is renewed then.
-function angemeldet() {
+export function angemeldet() {
   const t = sp('tok');
   return Boolean(t) && typeof t.r === 'string' && t.r !== '';
 }
@@ -23,7 +25,7 @@ function angemeldet() {
 // Stores a token answer of sign-in, code confirmation or renewal. The record is replaced whole: an
 // answer without a refresh token leaves nobody signed in. Without a usable lifetime `bis` is null,
 // which every request reads as expired.
-function tokenSpeichern(t) {
+export function tokenSpeichern(t) {
   const dauer = t.expires_in;
   sp('tok', {
     a: t.access_token,
@@ -55,7 +57,7 @@ function antwortFehler(status, daten) {
 // The renewal under way, shared by every caller until it has settled.
 let erneuerung = null;
 
-function erneuern() {
+export function erneuern() {
   if (!angemeldet()) return Promise.reject(new Error('abgemeldet'));
   if (!erneuerung) {
     const { r } = sp('tok');
@@ -86,7 +88,7 @@ function erneuern() {
 
 // One request to the community server. Options: method (default GET), body (sent as JSON),
 // auth (false: anonymous, no token and no renewal), _neu (set on the one repeat after a 401).
-async function api(url, o = {}) {
+export async function api(url, o = {}) {
   const mitToken = o.auth !== false;
   if (mitToken) {
     const t = sp('tok');

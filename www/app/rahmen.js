@@ -1,20 +1,18 @@
 // Frame: the view area, the tab bar and the small operations every screen is built with.
 
-// The view area #ansicht and the tab bar #leiste, looked up once when the app loads (los.js).
-let ansicht = null;
-let leiste = null;
-
-// The current map of the map tab; the map tab creates it, `tab` removes it when another tab is chosen.
-let karte = null;
+// The shared state of the frame. The view area #ansicht and the tab bar #leiste are looked up once,
+// when the app loads (the frame page runs its scripts at the end of the body). `karte` is the current
+// map of the map tab: the map tab creates it, `tab` removes it when another tab is chosen.
+export const rahmen = { ansicht: $('#ansicht'), leiste: $('#leiste'), karte: null };
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
-function $(sel, root) {
+export function $(sel, root) {
   return (root || document).querySelector(sel);
 }
 
 // Builds an element; "text" and string children are set as plain text, so nothing is ever parsed as markup.
-function el(tag, attr, kinder) {
+export function el(tag, attr, kinder) {
   const n = document.createElement(tag);
   for (const [k, v] of Object.entries(attr || {})) {
     if (k === 'text') n.textContent = v;
@@ -29,31 +27,31 @@ function el(tag, attr, kinder) {
   return n;
 }
 
-function leeren(n) {
+export function leeren(n) {
   while (n.firstChild) n.removeChild(n.firstChild);
 }
 
-function seite(inhalt) {
-  leeren(ansicht);
+export function seite(inhalt) {
+  leeren(rahmen.ansicht);
   const s = el('div', { class: 'seite' }, inhalt);
-  ansicht.appendChild(s);
+  rahmen.ansicht.appendChild(s);
   return s;
 }
 
-function feld(id, label, typ = 'text', ac = 'off') {
+export function feld(id, label, typ = 'text', ac = 'off') {
   return [
     el('label', { for: id, text: label }),
     el('input', { id, type: typ, autocomplete: ac, autocapitalize: 'none', autocorrect: 'off' }),
   ];
 }
 
-function wert(id) {
+export function wert(id) {
   const n = document.getElementById(id);
   return (n && n.value) || '';
 }
 
 // Every screen whose work can fail puts its error line first in the document, so the first one is the right one.
-function fehler(t) {
+export function fehler(t) {
   const n = $('.fehler');
   if (n) n.textContent = t ?? '';
 }
@@ -62,7 +60,7 @@ function fehler(t) {
 // (Chromium, WebKit, Gecko).
 const NETZFEHLER = ['Failed to fetch', 'Load failed', 'NetworkError when attempting to fetch resource.'];
 
-async function knopfLauf(knopf, fn) {
+export async function knopfLauf(knopf, fn) {
   knopf.disabled = true;
   fehler();
   try {
@@ -75,7 +73,7 @@ async function knopfLauf(knopf, fn) {
   }
 }
 
-function logo() {
+export function logo() {
   const svg = document.createElementNS(SVG_NS, 'svg');
   svg.setAttribute('viewBox', '0 0 64 64');
   svg.setAttribute('class', 'logo');
@@ -91,31 +89,4 @@ function logo() {
   q.setAttribute('stroke-linecap', 'butt');
   svg.append(sechseck, q);
   return svg;
-}
-
-// The view operations are function declarations, so they are known here although their files come later.
-const TAB = { karte: zeigeKarte, handbuch: zeigeHandbuch, konto: zeigeKonto };
-
-function tab(n) {
-  sp('tab', n);
-  for (const b of leiste.querySelectorAll('button')) b.classList.toggle('an', b.dataset.tab === n);
-  if (karte && n !== 'karte') {
-    try {
-      karte.remove();
-    } catch {
-      // A map that fails to tear down is dropped all the same.
-    }
-    karte = null;
-  }
-  TAB[n]();
-}
-
-function start() {
-  if (!angemeldet()) {
-    zeigeLogin();
-    return;
-  }
-  leiste.hidden = false;
-  const n = sp('tab');
-  tab(typeof n === 'string' && Object.hasOwn(TAB, n) ? n : 'karte');
 }

@@ -18,7 +18,7 @@
 // sp(k) reads, sp(k, null) removes, sp(k, v) stores. An undefined v reads too, as JSON has no text for it.
 // Every failure is swallowed and yields null: an unreadable entry counts as absent, a refused write keeps
 // the earlier value.
-function sp(k, v) {
+export function sp(k, v) {
   try {
     const schluessel = 'qv_' + k;
     if (v === undefined) {

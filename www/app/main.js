@@ -1,10 +1,9 @@
-// Loading: runs last, once all operations of the app are defined.
-
-ansicht = $('#ansicht');
-leiste = $('#leiste');
+// The entry of /app.js: wires the tab bar and the window-wide listeners, then starts the app.
+import { rahmen } from './rahmen.js';
+import { tab, start } from './tabs.js';
 
 // A click on the selected tab runs its view again, which brings a sub-screen back to the tab's first screen.
-for (const b of leiste.querySelectorAll('button')) {
+for (const b of rahmen.leiste.querySelectorAll('button')) {
   b.addEventListener('click', () => tab(b.dataset.tab));
 }
 

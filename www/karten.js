@@ -1,1 +1,0 @@
-// Offline map packages and the offline map style are added here.

@@ -1,0 +1,2 @@
+// The entry of /karten.js: the offline map package store and the offline map style are added
+// here, as modules imported by this one.

@@ -1,1 +1,0 @@
-// The route planner and the trip guidance are added here.
