@@ -60,14 +60,18 @@ export function fehler(t) {
 // (Chromium, WebKit, Gecko).
 const NETZFEHLER = ['Failed to fetch', 'Load failed', 'NetworkError when attempting to fetch resource.'];
 
+// Whether a failure is a request that reached no server.
+export function istNetzfehler(e) {
+  return NETZFEHLER.includes(e && e.message);
+}
+
 export async function knopfLauf(knopf, fn) {
   knopf.disabled = true;
   fehler();
   try {
     await fn();
   } catch (e) {
-    const text = e && e.message;
-    fehler(NETZFEHLER.includes(text) ? 'Keine Verbindung. Bitte Netz prüfen.' : text);
+    fehler(istNetzfehler(e) ? 'Keine Verbindung. Bitte Netz prüfen.' : e && e.message);
   } finally {
     knopf.disabled = false;
   }
