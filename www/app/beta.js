@@ -1,16 +1,12 @@
 // The beta tester card of the account screen and the participation terms. Admission and terms are
 // the server's; the card shows what it answers.
-import { el, leeren, seite, istNetzfehler } from './rahmen.js';
+import { alsText, el, leeren, seite, istNetzfehler } from './rahmen.js';
 import { api, V1 } from './api.js';
 import { DATENSCHUTZ_ERSATZ, oeffne, webAdresse, zeigeKonto, zurueckZumKonto } from './konto.js';
 
+// An answer's object, or an empty one when it is anything else.
 function objekt(v) {
   return v !== null && typeof v === 'object' && !Array.isArray(v) ? v : {};
-}
-
-function text(v) {
-  if (typeof v === 'string') return v;
-  return typeof v === 'number' && Number.isFinite(v) ? String(v) : '';
 }
 
 // The card at once, filled when the server has told the member's status.
@@ -99,7 +95,7 @@ export function zeigeBedingungen() {
     const b = objekt(objekt(d).bedingungen);
     const abschnitte = Array.isArray(b.abschnitte) ? b.abschnitte.map(objekt) : [];
     leeren(inhalt);
-    for (const a of abschnitte) inhalt.append(el('h2', { text: text(a.titel) }), el('p', { text: text(a.text) }));
+    for (const a of abschnitte) inhalt.append(el('h2', { text: alsText(a.titel) }), el('p', { text: alsText(a.text) }));
     if (abschnitte.length === 0) {
       inhalt.appendChild(el('p', { class: 'klein', text: 'Aktuell gibt es keine Teilnahmebedingungen zu bestätigen.' }));
     }

@@ -1,18 +1,12 @@
 // Fault finder: the "Handbuch" tab. From a vehicle model to its fault chains and from a chain through
 // questions to the possible causes. The packages come from the community server and are kept in the
 // settings store with their entity tags, so that the screens work without a network once loaded.
-import { el, leeren, seite } from './rahmen.js';
+import { alsText, el, leeren, seite } from './rahmen.js';
 import { sp } from './speicher.js';
 import { V1 } from './api.js';
 
 const INDEX_URL = V1 + 'pakete/ketten_index';
 const paketUrl = (slug) => V1 + 'pakete/ketten/' + encodeURIComponent(slug);
-
-// Text from a package as it may be shown: strings as they are, numbers written out, anything else empty.
-function text(v) {
-  if (typeof v === 'string') return v;
-  return typeof v === 'number' && Number.isFinite(v) ? String(v) : '';
-}
 
 // The entries of a list that are objects; nothing when it is no list.
 function objekte(v) {
@@ -52,7 +46,7 @@ function modellEintraege(index) {
   if (modelle === null || typeof modelle !== 'object' || Array.isArray(modelle)) return [];
   return Object.entries(modelle)
     .filter(([, v]) => v !== null && typeof v === 'object')
-    .map(([slug, v]) => ({ slug, titel: text(v.titel) || slug, n: v.ketten }));
+    .map(([slug, v]) => ({ slug, titel: alsText(v.titel) || slug, n: v.ketten }));
 }
 
 const sortierung = new Intl.Collator('de');
@@ -109,7 +103,7 @@ export function zeigeModell(m) {
   paket(paketUrl(m.slug), 'k_' + m.slug).then((daten) => {
     info.textContent = 'Was ist los?';
     for (const k of objekte(daten && daten.ketten)) {
-      liste.appendChild(el('button', { onclick: () => zeigeKette(m, k) }, [text(k.titel), el('small', { text: text(k.kurz) })]));
+      liste.appendChild(el('button', { onclick: () => zeigeKette(m, k) }, [alsText(k.titel), el('small', { text: alsText(k.kurz) })]));
     }
   }, () => {
     info.textContent = 'Noch nicht auf dem Gerät. Bitte einmal mit Netz öffnen.';
@@ -121,27 +115,27 @@ export function zeigeModell(m) {
 export function zeigeKette(m, k) {
   const teile = [
     el('button', { class: 'zurueck', text: '‹ ' + m.titel, onclick: () => zeigeModell(m) }),
-    el('h1', { text: text(k.titel) }),
-    el('p', { class: 'klein', text: text(k.kurz) }),
+    el('h1', { text: alsText(k.titel) }),
+    el('p', { class: 'klein', text: alsText(k.kurz) }),
   ];
   for (const f of objekte(k.fragen)) {
     const gruppe = el('div', { class: 'optionen' });
     for (const o of Array.isArray(f.optionen) ? f.optionen : []) {
-      const knopf = el('button', { text: text(o) });
+      const knopf = el('button', { text: alsText(o) });
       knopf.addEventListener('click', () => {
         for (const b of gruppe.children) b.classList.toggle('an', b === knopf);
       });
       gruppe.appendChild(knopf);
     }
-    teile.push(el('h2', { text: text(f.text) }), gruppe);
+    teile.push(el('h2', { text: alsText(f.text) }), gruppe);
   }
   teile.push(el('h2', { text: 'Mögliche Ursachen' }));
   for (const u of objekte(k.ursachen)) {
-    const stufe = text(u.stufe);
+    const stufe = alsText(u.stufe);
     teile.push(el('div', { class: 'karte' }, [
       el('span', { class: stufe === 'S3' ? 'stufe s3' : 'stufe', text: stufe }),
-      el('b', { text: text(u.name) }),
-      el('p', { text: text(u.pruefung) }),
+      el('b', { text: alsText(u.name) }),
+      el('p', { text: alsText(u.pruefung) }),
     ]));
   }
   teile.push(el('p', {

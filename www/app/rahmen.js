@@ -27,6 +27,13 @@ export function el(tag, attr, kinder) {
   return n;
 }
 
+// Text from a server answer as a screen may show it: strings as they are, numbers written out,
+// anything else empty.
+export function alsText(v) {
+  if (typeof v === 'string') return v;
+  return typeof v === 'number' && Number.isFinite(v) ? String(v) : '';
+}
+
 export function leeren(n) {
   while (n.firstChild) n.removeChild(n.firstChild);
 }
