@@ -55,7 +55,8 @@ function bild(page) {
 
 // Everything the page sent to the server's sign-in endpoints since the last reset: path and body.
 async function gesendet() {
-  return (await anfragen(demo)).map((a) => [a.path.slice(P.length), a.body ? JSON.parse(a.body) : null]);
+  return (await anfragen(demo)).filter((a) => a.path.startsWith(P + 'auth/'))
+    .map((a) => [a.path.slice(P.length), a.body ? JSON.parse(a.body) : null]);
 }
 
 async function zurRegistrierung(page) {
@@ -224,9 +225,9 @@ function angemeldetZustand(page) {
 test('Anmelden mit dem Demo-Konto: gekürzte Adresse, Passwort wie getippt, dann Leiste und letzter Tab', async () => {
   const { page, konsole } = await oeffne({ qv_tab: '"handbuch"' });
   await anmelden(page, `  ${DEMO_KONTO.email}\t `, DEMO_KONTO.passwort);
-  await warteAuf(page, 'Handbuch');
+  await warteAuf(page, 'Fehlersuche');
   assert.deepEqual(await angemeldetZustand(page), {
-    leiste: false, an: ['handbuch'], titel: 'Handbuch', tok: ['string', 'string', 'number', true], konto: DEMO_KONTO.email,
+    leiste: false, an: ['handbuch'], titel: 'Fehlersuche', tok: ['string', 'string', 'number', true], konto: DEMO_KONTO.email,
   });
   assert.deepEqual(await gesendet(), [['auth/login', { email: DEMO_KONTO.email, password: '***', geraet: 'iPhone (App)' }]]);
   const t = JSON.parse(await page.evaluate(() => localStorage.getItem('qv_tok')));

@@ -292,7 +292,7 @@ test('logo liefert jedes Mal ein neues Sechseck mit dem weißen Anfangsbuchstabe
 
 const KARTENWECHSEL = [
   { name: 'zu Konto entfernt die Karte', nach: 'konto', karte: 'gut', entfernt: 1, bleibt: false, titel: 'Konto' },
-  { name: 'zu Handbuch entfernt die Karte', nach: 'handbuch', karte: 'gut', entfernt: 1, bleibt: false, titel: 'Handbuch' },
+  { name: 'zu Handbuch entfernt die Karte', nach: 'handbuch', karte: 'gut', entfernt: 1, bleibt: false, titel: 'Fehlersuche' },
   { name: 'zur Karte behält sie', nach: 'karte', karte: 'gut', entfernt: 0, bleibt: true, titel: 'Karte' },
   { name: 'ein Fehler beim Entfernen wird übergangen', nach: 'konto', karte: 'bricht', entfernt: 1, bleibt: false, titel: 'Konto' },
   { name: 'ohne Karte', nach: 'konto', karte: null, entfernt: 0, bleibt: false, titel: 'Konto' },

@@ -33,6 +33,10 @@ function zustand(page) {
   });
 }
 
+// Without a community server here, the screens' requests fail; Chromium notes each with a line of its
+// own, which is no error of the page.
+const ohneNetzzeilen = (fehler) => fehler.filter((f) => !f.startsWith('console: Failed to load resource: '));
+
 const tabKnopf = (page, label) => page.locator('#leiste').getByRole('button', { name: label, exact: true });
 
 const LADEFAELLE = [
@@ -52,7 +56,7 @@ for (const fall of LADEFAELLE) {
     }));
     assert.deepEqual(geladen.stile, ['/vendor/maplibre-gl.css', '/app.css']);
     assert.deepEqual(geladen.globale, ['maplibregl', 'pmtiles', 'basemaps']);
-    assert.deepEqual(fehler, []);
+    assert.deepEqual(ohneNetzzeilen(fehler), []);
   });
 }
 
@@ -146,7 +150,7 @@ for (const fall of ABGEMELDET) {
 }
 
 const STARTTABS = [
-  { gespeichert: '"handbuch"', tab: 'handbuch', titel: 'Handbuch' },
+  { gespeichert: '"handbuch"', tab: 'handbuch', titel: 'Fehlersuche' },
   { gespeichert: '"konto"', tab: 'konto', titel: 'Konto' },
   { gespeichert: '"karte"', tab: 'karte', titel: 'Karte' },
   { gespeichert: null, tab: 'karte', titel: 'Karte' },
@@ -174,10 +178,11 @@ test('Tabs wechseln per Klick, merken sich die Wahl und bauen den gewählten Tab
   const { page, fehler } = await oeffne({ qv_tok: TOKEN });
   assert.equal((await zustand(page)).titel, 'Karte');
 
+  const titel = { konto: 'Konto', handbuch: 'Fehlersuche', karte: 'Karte' };
   for (const [label, tab] of [['Konto', 'konto'], ['Handbuch', 'handbuch'], ['Karte', 'karte'], ['Handbuch', 'handbuch']]) {
     await tabKnopf(page, label).click();
     assert.deepEqual(await zustand(page), {
-      titel: label, seiten: ['seite'], leiste: [false, 'flex'], an: [tab], gespeichert: JSON.stringify(tab),
+      titel: titel[tab], seiten: ['seite'], leiste: [false, 'flex'], an: [tab], gespeichert: JSON.stringify(tab),
     });
   }
 
@@ -186,13 +191,13 @@ test('Tabs wechseln per Klick, merken sich die Wahl und bauen den gewählten Tab
   await tabKnopf(page, 'Handbuch').click();
   await page.waitForFunction((a) => !a.isConnected, alt);
   assert.deepEqual((await zustand(page)).an, ['handbuch']);
-  assert.equal((await zustand(page)).titel, 'Handbuch');
+  assert.equal((await zustand(page)).titel, 'Fehlersuche');
 
   await page.reload();
   await page.waitForSelector('#ansicht > .seite');
-  assert.equal((await zustand(page)).titel, 'Handbuch');
+  assert.equal((await zustand(page)).titel, 'Fehlersuche');
   assert.deepEqual((await zustand(page)).an, ['handbuch']);
-  assert.deepEqual(fehler, []);
+  assert.deepEqual(ohneNetzzeilen(fehler), []);
 });
 
 const FARBEN = {

@@ -297,7 +297,7 @@ test('a password reset sets the new password and ends every session of the accou
   await signIn();
 });
 
-test('CORS: only the app origins are echoed, preflights allow the two request headers', async (t) => {
+test('CORS: only the app origins are echoed, preflights allow the app\'s request headers, ETag is readable', async (t) => {
   const cases = [
     ['quarvel://localhost', true],
     ['http://quarvel.localhost:41234', true],
@@ -319,11 +319,11 @@ test('CORS: only the app origins are echoed, preflights allow the two request he
       const refused = await get('me', { headers: { Origin: origin } });
       for (const a of [pre, r, refused]) {
         assert.equal(a.headers.get('access-control-allow-origin'), allowed ? origin : null);
-        assert.equal(a.headers.get('access-control-expose-headers'), null);
+        assert.equal(a.headers.get('access-control-expose-headers'), allowed ? 'ETag' : null);
         assert.equal(a.headers.get('access-control-allow-credentials'), null);
       }
       assert.equal(pre.headers.get('access-control-allow-methods'), allowed ? 'GET, POST, OPTIONS' : null);
-      assert.equal(pre.headers.get('access-control-allow-headers'), allowed ? 'Authorization, Content-Type' : null);
+      assert.equal(pre.headers.get('access-control-allow-headers'), allowed ? 'Authorization, Content-Type, If-None-Match' : null);
     });
   }
   // Without an Origin header there is nothing to allow.

@@ -59,6 +59,7 @@ void add_control_routes(Router& all, Services& s) {
   // rules and log forgotten, held requests closed.
   router.post(kControl + "reset", [&s](const Call&) {
     s.store.reset();
+    s.community.reset();
     s.clock.reset();
     s.control.clear();
     return json_reply({{"ok", true}});

@@ -26,7 +26,7 @@ Reply refused(const Refusal& refusal) {
 void send(httplib::Response& res, const Reply& reply) {
   res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-  if (!reply.body.empty() || reply.status != 204) res.set_content(reply.body, reply.content_type);
+  if (!reply.body.empty() || (reply.status != 204 && reply.status != 304)) res.set_content(reply.body, reply.content_type);
 }
 
 std::string Call::text(const char* field) const {
@@ -83,6 +83,7 @@ void add_cors(const httplib::Request& req, httplib::Response& res) {
   const std::string origin = req.get_header_value("Origin");
   if (!allowed_origin(origin)) return;
   res.set_header("Access-Control-Allow-Origin", origin);
+  res.set_header("Access-Control-Expose-Headers", "ETag");
   res.set_header("Vary", "Origin");
 }
 
@@ -91,7 +92,7 @@ void answer_preflight(const httplib::Request& req, httplib::Response& res) {
   add_cors(req, res);
   if (!allowed_origin(req.get_header_value("Origin"))) return;
   res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-  res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+  res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, If-None-Match");
 }
 
 bool loopback_host(std::string_view host, int port) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -84,8 +85,12 @@ int main(int argc, char** argv) {
 
   demo::Console console(options.quiet);
   std::vector<demo::Account> accounts;
+  std::optional<demo::Packages> packages;
+  std::optional<demo::BetaSeed> beta;
   try {
     accounts = demo::load_accounts(options.data);
+    packages = demo::Packages::load(options.data);
+    beta = demo::BetaSeed::load(options.data);
   } catch (const std::exception& e) {
     std::cerr << "quarvel-demo-server: " << e.what() << '\n';
     return 1;
@@ -96,11 +101,15 @@ int main(int argc, char** argv) {
   });
   demo::DemoClock clock;
   demo::Control control;
-  demo::Services services{store, clock, control, console};
+  demo::Community community(std::move(*beta));
+  demo::Services services{store, clock, control, console, *packages, community};
 
   demo::Router routes, control_routes;
   demo::add_auth_routes(routes, services);
   demo::add_control_routes(control_routes, services);
+  demo::add_package_routes(routes, services);
+  demo::add_account_routes(routes, services);
+  demo::add_beta_routes(routes, control_routes, services);
   demo::DemoServer server(services, std::move(routes), std::move(control_routes));
 
   const int port = server.bind(options.port);

@@ -56,6 +56,22 @@ inline constexpr Refusal token_invalid{401, "tkw_token_ungueltig",
 inline constexpr Refusal refresh_invalid{401, "tkw_refresh_ungueltig",
     "Deine Anmeldung ist abgelaufen. Bitte melde dich erneut an."};
 
+// Account deletion.
+inline constexpr Refusal password_wrong{403, "tkw_passwort_falsch", "Das Passwort ist falsch."};
+inline constexpr Refusal word_wrong{400, "tkw_wort_falsch", "Bitte tippe zur Bestätigung LÖSCHEN ein."};
+
+// Beta test and participation terms.
+inline constexpr Refusal privacy_missing{400, "tkw_datenschutz_fehlt",
+    "Bitte bestätige, dass du die Datenschutzhinweise gelesen hast."};
+inline constexpr Refusal terms_missing{400, "tkw_bedingungen_fehlt", "Bitte stimme den Teilnahmebedingungen zu."};
+inline constexpr Refusal model_invalid{400, "tkw_modell_ungueltig", "Die Angabe zum Gerät ist ungültig."};
+inline constexpr Refusal agreement_missing{400, "tkw_zustimmung_fehlt", "Bitte bestätige die Teilnahmebedingungen."};
+inline constexpr Refusal no_terms{409, "tkw_keine_bedingungen",
+    "Es gibt gerade keine Teilnahmebedingungen zu bestätigen."};
+
+// Fault-finder packages.
+inline constexpr Refusal package_unknown{404, "tkw_paket_unbekannt", "Für dieses Fahrzeug gibt es keine Daten."};
+
 }  // namespace refusal
 }  // namespace demo
 

@@ -5,7 +5,9 @@
 #include "clock.hpp"
 #include "console.hpp"
 #include "control.hpp"
+#include "community.hpp"
 #include "http.hpp"
+#include "pakete.hpp"
 #include "store.hpp"
 
 namespace demo {
@@ -16,6 +18,8 @@ struct Services {
   DemoClock& clock;
   Control& control;
   Console& console;
+  const Packages& packages;
+  Community& community;
 };
 
 // The namespace of the app's own REST routes.
@@ -25,5 +29,19 @@ inline const std::string kV1 = "/wp-json/quarvel/v1/";
 void add_auth_routes(Router& router, Services& services);
 // The test control API under /__control/ (control_routes.cpp).
 void add_control_routes(Router& router, Services& services);
+// The fault-finder packages with entity tags (pakete_routes.cpp).
+void add_package_routes(Router& router, Services& services);
+// The member's data, account deletion, the app configuration and the legal pages (konto_routes.cpp).
+void add_account_routes(Router& router, Services& services);
+// Beta test and participation terms (beta_routes.cpp); their control routes go to `control`.
+void add_beta_routes(Router& router, Router& control, Services& services);
+
+// The current time on the wall, moved like the server's clock, and a time of the server's clock
+// on the wall; "2026-05-04T12:00:00Z".
+WallTime wall_now(const DemoClock& clock);
+WallTime on_wall(const DemoClock& clock, Time t);
+std::string iso_time(WallTime t);
+// The server's own origin as the app reaches it: "http://127.0.0.1:<port>".
+std::string own_origin(const httplib::Request& req);
 
 }  // namespace demo

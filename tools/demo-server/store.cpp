@@ -198,12 +198,62 @@ Result<Done> Store::logout(std::string_view access_token, Time now) {
   return Done{};
 }
 
+Result<std::vector<Store::SessionInfo>> Store::sessions_of(std::string_view access_token, Time now) {
+  std::lock_guard lock(mutex_);
+  Refusal why;
+  const auto session_id = session_for_locked(access_token, now, why);
+  if (!session_id) return why;
+  const int account_id = sessions_.at(*session_id).account_id;
+  std::vector<SessionInfo> list;
+  for (const auto& [id, s] : sessions_)
+    if (s.account_id == account_id) list.push_back({s.device, s.since, s.refresh_until});
+  return list;
+}
+
+Result<Account> Store::delete_account(std::string_view access_token, std::string_view password, std::string_view word,
+                                      Time now) {
+  std::string hash;
+  int account_id = 0;
+  {
+    std::lock_guard lock(mutex_);
+    Refusal why;
+    const auto session_id = session_for_locked(access_token, now, why);
+    if (!session_id) return why;
+    account_id = sessions_.at(*session_id).account_id;
+    const auto a = accounts_.find(account_id);
+    if (a == accounts_.end()) return refusal::token_invalid;
+    hash = a->second.password_hash;
+  }
+  if (password.empty()) return refusal::password_missing;
+  if (trim(word) != kDeleteWord) return refusal::word_wrong;
+  if (!verify_password(hash, password)) return refusal::password_wrong;
+
+  std::lock_guard lock(mutex_);
+  const auto a = accounts_.find(account_id);
+  // Changed meanwhile (a new password, or deleted by another request): the check no longer holds.
+  if (a == accounts_.end() || a->second.password_hash != hash) return refusal::token_invalid;
+  const Account gone = a->second;
+  std::vector<int> ended;
+  for (const auto& [id, s] : sessions_)
+    if (s.account_id == account_id) ended.push_back(id);
+  for (int id : ended) end_session_locked(id);
+  codes_.erase(gone.email);
+  accounts_.erase(a);
+  return gone;
+}
+
 std::optional<SentCode> Store::current_code(std::string_view email_in) const {
   const std::string email = normalise_email(email_in);
   std::lock_guard lock(mutex_);
   const auto it = codes_.find(email);
   if (it == codes_.end()) return std::nullopt;
   return SentCode{it->second.digits, it->second.until};
+}
+
+std::optional<int> Store::account_id(std::string_view email) {
+  std::lock_guard lock(mutex_);
+  const Account* a = find_locked(normalise_email(email));
+  return a ? std::optional<int>(a->id) : std::nullopt;
 }
 
 Account* Store::find_locked(const std::string& email) {
@@ -235,7 +285,7 @@ std::optional<Refusal> Store::use_code_locked(const std::string& email, std::str
 Grant Store::grant_locked(const Account& account, std::string_view device, Time now) {
   purge_locked(now);
   const int session_id = next_session_id_++;
-  Session s{account.id, random_token(), now + lifetimes_.refresh, std::string(device)};
+  Session s{account.id, random_token(), now + lifetimes_.refresh, std::string(device), now};
   refresh_tokens_[s.refresh_token] = session_id;
   Grant g{random_token(), s.refresh_token, lifetimes_.access, account};
   access_tokens_[g.access_token] = Access{session_id, now + lifetimes_.access};

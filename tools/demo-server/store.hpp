@@ -79,7 +79,24 @@ class Store {
   // Ends the session the access token belongs to, with its refresh token.
   Result<Done> logout(std::string_view access_token, Time now);
 
+  // The sign-ins of the access token's account, for the member's data view.
+  struct SessionInfo {
+    std::string device;
+    Time since;
+    Time refresh_until;
+  };
+  Result<std::vector<SessionInfo>> sessions_of(std::string_view access_token, Time now);
+
+  // The word a member types to confirm the deletion of the account.
+  static constexpr std::string_view kDeleteWord = "LÖSCHEN";
+  // Deletes the access token's account with all its sessions and codes, when `password` is the
+  // account's and `word` is kDeleteWord (surrounding white space ignored). A refusal deletes nothing.
+  Result<Account> delete_account(std::string_view access_token, std::string_view password, std::string_view word,
+                                 Time now);
+
   std::optional<SentCode> current_code(std::string_view email) const;
+  // The id of the account with this address, for the control API.
+  std::optional<int> account_id(std::string_view email);
 
  private:
   struct Code {
@@ -92,6 +109,7 @@ class Store {
     std::string refresh_token;
     Time refresh_until;
     std::string device;
+    Time since;
   };
   struct Access {
     int session_id = 0;

@@ -1,6 +1,168 @@
-// Fault finder tab. A stand-in until the fault finder is built: the frame can start and switch tabs.
-import { seite, el } from './rahmen.js';
+// Fault finder: the "Handbuch" tab. From a vehicle model to its fault chains and from a chain through
+// questions to the possible causes. The packages come from the community server and are kept in the
+// settings store with their entity tags, so that the screens work without a network once loaded.
+import { alsText, el, leeren, seite } from './rahmen.js';
+import { sp } from './speicher.js';
+import { V1 } from './api.js';
+
+const INDEX_URL = V1 + 'pakete/ketten_index';
+const paketUrl = (slug) => V1 + 'pakete/ketten/' + encodeURIComponent(slug);
+
+// The entries of a list that are objects; nothing when it is no list.
+function objekte(v) {
+  return Array.isArray(v) ? v.filter((x) => x !== null && typeof x === 'object') : [];
+}
+
+// A stored package counts only when it has the stored shape; anything else is as good as absent.
+function gespeichert(name) {
+  const p = sp('paket_' + name);
+  return p !== null && typeof p === 'object' && !Array.isArray(p) && p.daten !== undefined ? p : null;
+}
+
+// Fetches a package conditionally and keeps it with its entity tag; without an answer it yields the
+// stored copy. Sent directly, not through `api`: no token, and no header but If-None-Match. The
+// browser's own cache stays out of it, so that only the stored tag is ever sent.
+export async function paket(url, cacheName) {
+  const alt = gespeichert(cacheName);
+  try {
+    const kopf = {};
+    if (alt && typeof alt.etag === 'string' && alt.etag !== '') kopf['If-None-Match'] = alt.etag;
+    const antwort = await fetch(url, { headers: kopf, cache: 'no-store' });
+    if (antwort.status === 304 && alt) return alt.daten;
+    if (!antwort.ok) throw new Error(`Fehler ${antwort.status}`);
+    const daten = JSON.parse(await antwort.text());
+    sp('paket_' + cacheName, { etag: antwort.headers.get('ETag'), daten });
+    return daten;
+  } catch (e) {
+    if (alt) return alt.daten;
+    throw e;
+  }
+}
+
+// The model entries of an index, {slug, titel, n}, in the index's key order. A title that is no
+// text shows the slug instead.
+function modellEintraege(index) {
+  const modelle = index && index.modelle;
+  if (modelle === null || typeof modelle !== 'object' || Array.isArray(modelle)) return [];
+  return Object.entries(modelle)
+    .filter(([, v]) => v !== null && typeof v === 'object')
+    .map(([slug, v]) => ({ slug, titel: alsText(v.titel) || slug, n: v.ketten }));
+}
+
+const sortierung = new Intl.Collator('de');
 
 export function zeigeHandbuch() {
-  seite([el('h1', { text: 'Handbuch' })]);
+  const suche = el('input', { placeholder: 'Fahrzeug suchen', autocomplete: 'off' });
+  const info = el('p', { class: 'klein', text: 'Lade …' });
+  const liste = el('div', { class: 'liste' });
+  seite([
+    el('h1', { text: 'Fehlersuche' }),
+    el('p', {
+      class: 'klein',
+      text: 'Wähle dein Fahrzeug, dann das Problem. Die Fragen führen zu möglichen Ursachen. Das ersetzt keine Werkstatt.',
+    }),
+    suche,
+    info,
+    liste,
+  ]);
+
+  let modelle = null;
+  function zeichnen() {
+    if (!modelle) return;
+    const q = suche.value.toLowerCase().trim();
+    leeren(liste);
+    for (const m of modelle) {
+      if (q && !m.titel.toLowerCase().includes(q)) continue;
+      liste.appendChild(el('button', { onclick: () => zeigeModell(m) }, [
+        m.titel,
+        el('small', { text: typeof m.n === 'number' ? `${m.n} Fehlerbilder` : '' }),
+      ]));
+    }
+  }
+  suche.addEventListener('input', zeichnen);
+
+  paket(INDEX_URL, 'index').then((index) => {
+    info.textContent = '';
+    modelle = modellEintraege(index).sort((a, b) => sortierung.compare(a.titel, b.titel));
+    zeichnen();
+  }, () => {
+    info.textContent = 'Noch keine Daten auf dem Gerät. Bitte einmal mit Netz öffnen.';
+  });
+}
+
+export function zeigeModell(m) {
+  const info = el('p', { class: 'klein', text: 'Lade …' });
+  const liste = el('div', { class: 'liste' });
+  seite([
+    el('button', { class: 'zurueck', text: '‹ Fahrzeuge', onclick: () => zeigeHandbuch() }),
+    el('h1', { text: m.titel }),
+    info,
+    liste,
+  ]);
+
+  paket(paketUrl(m.slug), 'k_' + m.slug).then((daten) => {
+    info.textContent = 'Was ist los?';
+    for (const k of objekte(daten && daten.ketten)) {
+      liste.appendChild(el('button', { onclick: () => zeigeKette(m, k) }, [alsText(k.titel), el('small', { text: alsText(k.kurz) })]));
+    }
+  }, () => {
+    info.textContent = 'Noch nicht auf dem Gerät. Bitte einmal mit Netz öffnen.';
+  });
+}
+
+// One chain, drawn from the package already loaded. Choosing an answer only marks it: the causes
+// stay as they are, and nothing is sent or kept.
+export function zeigeKette(m, k) {
+  const teile = [
+    el('button', { class: 'zurueck', text: '‹ ' + m.titel, onclick: () => zeigeModell(m) }),
+    el('h1', { text: alsText(k.titel) }),
+    el('p', { class: 'klein', text: alsText(k.kurz) }),
+  ];
+  for (const f of objekte(k.fragen)) {
+    const gruppe = el('div', { class: 'optionen' });
+    for (const o of Array.isArray(f.optionen) ? f.optionen : []) {
+      const knopf = el('button', { text: alsText(o) });
+      knopf.addEventListener('click', () => {
+        for (const b of gruppe.children) b.classList.toggle('an', b === knopf);
+      });
+      gruppe.appendChild(knopf);
+    }
+    teile.push(el('h2', { text: alsText(f.text) }), gruppe);
+  }
+  teile.push(el('h2', { text: 'Mögliche Ursachen' }));
+  for (const u of objekte(k.ursachen)) {
+    const stufe = alsText(u.stufe);
+    teile.push(el('div', { class: 'karte' }, [
+      el('span', { class: stufe === 'S3' ? 'stufe s3' : 'stufe', text: stufe }),
+      el('b', { text: alsText(u.name) }),
+      el('p', { text: alsText(u.pruefung) }),
+    ]));
+  }
+  teile.push(el('p', {
+    class: 'klein',
+    text: 'S1 einfach prüfbar, S2 Werkstatt sinnvoll, S3 nicht weiterfahren. Richtwerte, im Zweifel Werkstatt.',
+  }));
+  seite(teile);
+}
+
+// Loads the index and every model package, one after the other; a model that fails is skipped.
+// Never fails: the outcome is the text in `statusEl`.
+export async function alleLaden(statusEl) {
+  let index;
+  try {
+    index = await paket(INDEX_URL, 'index');
+  } catch {
+    statusEl.textContent = 'Laden nicht möglich. Bitte Netz prüfen.';
+    return;
+  }
+  const slugs = modellEintraege(index).map((m) => m.slug);
+  for (const [i, slug] of slugs.entries()) {
+    statusEl.textContent = `Lade ${i + 1} von ${slugs.length} …`;
+    try {
+      await paket(paketUrl(slug), 'k_' + slug);
+    } catch {
+      // Skipped: this model stays as it is on the device.
+    }
+  }
+  statusEl.textContent = 'Alle Fahrzeuge sind jetzt offline verfügbar.';
 }

@@ -27,6 +27,13 @@ export function el(tag, attr, kinder) {
   return n;
 }
 
+// Text from a server answer as a screen may show it: strings as they are, numbers written out,
+// anything else empty.
+export function alsText(v) {
+  if (typeof v === 'string') return v;
+  return typeof v === 'number' && Number.isFinite(v) ? String(v) : '';
+}
+
 export function leeren(n) {
   while (n.firstChild) n.removeChild(n.firstChild);
 }
@@ -60,14 +67,18 @@ export function fehler(t) {
 // (Chromium, WebKit, Gecko).
 const NETZFEHLER = ['Failed to fetch', 'Load failed', 'NetworkError when attempting to fetch resource.'];
 
+// Whether a failure is a request that reached no server.
+export function istNetzfehler(e) {
+  return NETZFEHLER.includes(e && e.message);
+}
+
 export async function knopfLauf(knopf, fn) {
   knopf.disabled = true;
   fehler();
   try {
     await fn();
   } catch (e) {
-    const text = e && e.message;
-    fehler(NETZFEHLER.includes(text) ? 'Keine Verbindung. Bitte Netz prüfen.' : text);
+    fehler(istNetzfehler(e) ? 'Keine Verbindung. Bitte Netz prüfen.' : e && e.message);
   } finally {
     knopf.disabled = false;
   }

@@ -11,8 +11,9 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = process.env.QV_BUILD_DIR || path.resolve(here, '../../../build/demo');
 
-// Resolves when the server prints its listening line, to { origin, port, reset(), rule(obj | [obj]),
-// rules(), log(), waitForLog(check, what), code(email), config(obj), advance(s), stop() }.
+// Resolves when the server prints its listening line, to
+// { origin, port, reset(), rule(obj | [obj]), rules(), log(), waitForLog(check, what), code(email),
+//   config(obj), advance(s), beta(obj), bedingungen(obj), tester(email, status), stop() }.
 export function startDemoServer({ port = 8787, data } = {}) {
   const bin = path.join(buildDir, 'quarvel-demo-server');
   if (!existsSync(bin)) throw new Error(`${bin} is missing: build the project first`);
@@ -83,6 +84,10 @@ function control(origin, port, stop) {
     config: (c) => call('POST', 'config', c),
     // Moves the server's clock forward by s seconds (back to zero at reset).
     advance: (s) => call('POST', 'clock', { advance_s: s }),
+    // Beta test: {plaetze, vergeben}; new terms {abschnitte} or {an: false}; a member's status.
+    beta: (b) => call('POST', 'beta', b),
+    bedingungen: (b) => call('POST', 'bedingungen', b),
+    tester: (email, status) => call('POST', 'tester', { email, status }),
     stop,
   };
 }

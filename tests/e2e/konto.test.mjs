@@ -1,0 +1,241 @@
+// The account screen in Chromium against the demo community server: its elements in order, the
+// header line online and offline, sign-out that always signs out here, the legal pages handed to the
+// system through the shell's link-click rule with the configured or the fallback address, the data
+// view and account deletion.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { browserSuite } from './lib/harness.mjs';
+import { mitSpeicher } from './lib/speicher.mjs';
+import { demoServerSuite } from './lib/demo-server.mjs';
+import { DEMO_KONTO, anfragen, beobachten, fremdeFehler, P } from './lib/sitzung.mjs';
+import { angemeldet, bis, mitLinkKanal, zeilen } from './lib/mitglied.mjs';
+
+const suite = browserSuite();
+const demo = demoServerSuite();
+
+async function oeffne({ speicher = {}, ohneAnmeldung = false } = {}) {
+  await mitLinkKanal(suite.context);
+  await mitSpeicher(suite.context, { ...(ohneAnmeldung ? {} : await angemeldet(demo)), ...speicher });
+  const page = await suite.context.newPage();
+  const konsole = beobachten(page);
+  await page.goto(suite.server.url('/'));
+  await page.locator('#ansicht h1', { hasText: /^Konto$/ }).waitFor();
+  return { page, konsole };
+}
+
+const kopf = (page) => page.locator('#ansicht > .seite > .karte').first().textContent();
+const knopf = (page, name) => page.locator('#ansicht').getByRole('button', { name, exact: true });
+const gespeichert = (page) => page.evaluate(() => [localStorage.getItem('qv_tok') !== null, localStorage.getItem('qv_konto'), localStorage.getItem('qv_tab')]);
+
+async function kopfFertig(page) {
+  await page.waitForFunction(() => document.querySelector('#ansicht > .seite > .karte')?.textContent !== 'Lade …');
+  return kopf(page);
+}
+
+test('Kontoseite: dreizehn Elemente in ihrer Reihenfolge', async () => {
+  const { page, konsole } = await oeffne();
+  await kopfFertig(page);
+  await page.waitForFunction(() => !document.querySelectorAll('#ansicht > .seite > .karte')[1].textContent.includes('wird geprüft'));
+  const bild = await zeilen(page);
+  assert.equal(bild.length, 13);
+  assert.deepEqual([bild[0], bild[1], bild[2].slice(0, 19)], ['h1 Konto', 'div.karte Kim Schrauber · demo@quarvel.test', 'div.karte Beta-Test']);
+  assert.deepEqual(bild.slice(3), [
+    'button.knopf.zweit Offline-Karten',
+    'button.knopf.zweit Alle Fahrzeuge offline laden',
+    'p.klein',
+    'button.knopf.zweit Meine Daten ansehen',
+    'button.knopf.zweit Abmelden',
+    'h2 Rechtliches',
+    'button.link Datenschutzerklärung',
+    'button.link Impressum',
+    'p.klein Ortsdaten: GeoNames (geonames.org), CC BY 4.0. Karte: © OpenStreetMap-Mitwirkende.',
+    'button.knopf.gefahr Konto löschen',
+  ]);
+  // The offline map manager does not exist yet: the button leaves the screen as it is.
+  await knopf(page, 'Offline-Karten').click();
+  assert.deepEqual(await zeilen(page), bild);
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
+const KOPF = [
+  { name: 'Name und Adresse', konto: { name: 'Kim', email: 'k@quarvel.test' }, zeile: 'Kim · k@quarvel.test' },
+  { name: 'leerer Name', konto: { name: '', email: 'k@quarvel.test' }, zeile: 'k@quarvel.test' },
+  { name: 'ohne Name', konto: { email: 'k@quarvel.test' }, zeile: 'k@quarvel.test' },
+  { name: 'ohne beides', konto: {}, zeile: '' },
+  { name: 'Markup im Namen', konto: { name: '<b>Kim</b>', email: 'k@quarvel.test' }, zeile: '<b>Kim</b> · k@quarvel.test' },
+  { name: 'ohne Netz, Konto gespeichert', offline: true, zeile: 'demo@quarvel.test (offline)' },
+  { name: 'ohne Netz, nichts gespeichert', offline: true, speicher: { qv_konto: null }, zeile: 'Offline' },
+  { name: 'Serverfehler', regel: { status: 500 }, zeile: 'demo@quarvel.test (offline)' },
+  { name: 'Antwort kein JSON', regel: { status: 200, body: 'Wartung', content_type: 'text/plain' }, zeile: '' },
+];
+
+for (const fall of KOPF) {
+  test(`Kopfzeile: ${fall.name}`, async () => {
+    if (fall.konto) await demo.rule({ method: 'GET', path: P + 'me', status: 200, body: { konto: fall.konto } });
+    if (fall.regel) await demo.rule({ method: 'GET', path: P + 'me', ...fall.regel });
+    if (fall.offline) await suite.context.route(`${demo.origin}/**`, (r) => r.abort('internetdisconnected'));
+    const { page } = await oeffne({ speicher: fall.speicher });
+    assert.equal(await kopfFertig(page), fall.zeile);
+  });
+}
+
+test('Abmelden ohne Netz: trotzdem abgemeldet, Anmeldung gezeigt, Tab bleibt "konto"', async () => {
+  const { page, konsole } = await oeffne();
+  await kopfFertig(page);
+  await suite.context.setOffline(true);
+  await knopf(page, 'Abmelden').click();
+  await page.locator('#ansicht h1', { hasText: 'Quarvel' }).waitFor();
+  assert.deepEqual(await gespeichert(page), [false, null, '"konto"']);
+  assert.equal(await page.locator('#leiste').isHidden(), true);
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
+test('Abmelden mit Netz: der Server beendet die Sitzung, danach gilt das Refresh-Token nicht mehr', async () => {
+  const speicher = await angemeldet(demo);
+  const { page } = await oeffne({ speicher });
+  await kopfFertig(page);
+  await knopf(page, 'Abmelden').click();
+  await page.locator('#ansicht h1', { hasText: 'Quarvel' }).waitFor();
+  const tok = JSON.parse(speicher.qv_tok);
+  const abmeldung = (await anfragen(demo)).filter((a) => a.path === P + 'auth/logout');
+  assert.deepEqual(abmeldung.map((a) => a.headers.authorization), ['Bearer ' + tok.a]);
+  const r = await fetch(demo.origin + P + 'auth/refresh', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ refresh_token: tok.r }) });
+  assert.equal(r.status, 401);
+  assert.deepEqual(await gespeichert(page), [false, null, '"konto"']);
+});
+
+// Which address the legal links hand to the system, for each answer of app/config.
+const LINKS = [
+  { name: 'Adresse aus der Konfiguration', knopf: 'Datenschutzerklärung', ziel: (o) => o + '/datenschutz/' },
+  { name: 'Impressum aus der Konfiguration', knopf: 'Impressum', ziel: (o) => o + '/impressum/' },
+  { name: 'ohne links', knopf: 'Datenschutzerklärung', regel: { status: 200, body: {} }, ziel: (o) => o + '/quarvel/datenschutz/' },
+  { name: 'leerer Eintrag', knopf: 'Impressum', regel: { status: 200, body: { links: { impressum: '' } } }, ziel: (o) => o + '/impressum/' },
+  { name: 'links als Liste', knopf: 'Datenschutzerklärung', regel: { status: 200, body: { links: ['x'] } }, ziel: (o) => o + '/quarvel/datenschutz/' },
+  { name: 'keine Web-Adresse', knopf: 'Datenschutzerklärung', regel: { status: 200, body: { links: { datenschutz: 'javascript:window.lief=1' } } }, ziel: (o) => o + '/quarvel/datenschutz/' },
+  { name: 'Serverfehler', knopf: 'Impressum', regel: { status: 503 }, ziel: (o) => o + '/impressum/' },
+  { name: 'kein Netz', knopf: 'Datenschutzerklärung', regel: { drop: true }, ziel: (o) => o + '/quarvel/datenschutz/' },
+  { name: 'andere Adresse', knopf: 'Impressum', regel: { status: 200, body: { links: { impressum: 'https://quarvel.example/impressum?x=1' } } }, ziel: () => 'https://quarvel.example/impressum?x=1' },
+];
+
+for (const fall of LINKS) {
+  test(`Rechtliches: ${fall.name}`, async () => {
+    const { page, konsole } = await oeffne();
+    if (fall.regel) await demo.rule({ method: 'GET', path: P + 'app/config', ...fall.regel });
+    const fenster = [];
+    suite.context.on('page', (p) => fenster.push(p.url()));
+    await knopf(page, fall.knopf).click();
+    await page.waitForFunction(() => window.__handed.length > 0);
+    assert.deepEqual(await page.evaluate(() => window.__handed), [fall.ziel(demo.origin)]);
+    // Asked every time, without a token; the page stays, no window opens.
+    const config = (await anfragen(demo)).filter((a) => a.path === P + 'app/config');
+    assert.equal(config.length, 1);
+    assert.equal(config[0].headers.authorization, undefined);
+    assert.deepEqual(fenster, []);
+    assert.equal(await page.locator('#ansicht h1').textContent(), 'Konto');
+    assert.equal(await page.evaluate(() => [document.querySelectorAll('a').length, window.lief ?? null].join()), '0,');
+    assert.deepEqual(fremdeFehler(konsole), []);
+  });
+}
+
+test('Meine Daten: verschachtelt mit zwei Leerzeichen je Ebene, Text wörtlich; Fehler zeigt die Meldung', async () => {
+  const { page, konsole } = await oeffne();
+  const daten = { konto: { name: '<i>Kim</i>', liste: [1, { tief: { tiefer: true } }] }, leer: {} };
+  // As text, so that the server keeps the order of the keys.
+  await demo.rule({ method: 'GET', path: P + 'me/daten', status: 200, body: JSON.stringify(daten), delay_ms: 300 });
+  await knopf(page, 'Meine Daten ansehen').click();
+  assert.deepEqual((await zeilen(page)).slice(0, 2), ['button.zurueck ‹ Konto', 'h1 Meine Daten']);
+  const block = page.locator('#ansicht pre');
+  await page.waitForFunction(() => document.querySelector('#ansicht pre').textContent !== 'Lade …');
+  assert.equal(await block.textContent(), [
+    '{',
+    '  "konto": {',
+    '    "name": "<i>Kim</i>",',
+    '    "liste": [',
+    '      1,',
+    '      {',
+    '        "tief": {',
+    '          "tiefer": true',
+    '        }',
+    '      }',
+    '    ]',
+    '  },',
+    '  "leer": {}',
+    '}',
+  ].join('\n'));
+  const stil = await block.evaluate((n) => { const s = getComputedStyle(n); return [n.className, s.whiteSpace, s.overflowWrap, s.userSelect]; });
+  assert.deepEqual(stil, ['klein daten', 'pre-wrap', 'anywhere', 'text']);
+
+  // The real answer of the server, then a failure.
+  await knopf(page, '‹ Konto').click();
+  await knopf(page, 'Meine Daten ansehen').click();
+  await page.waitForFunction(() => document.querySelector('#ansicht pre').textContent !== 'Lade …');
+  const echt = JSON.parse(await block.textContent());
+  assert.equal(echt.konto.email, DEMO_KONTO.email);
+  await demo.rule({ method: 'GET', path: P + 'me/daten', status: 500, body: { code: 'x', message: 'Datenbank schläft.' } });
+  await knopf(page, '‹ Konto').click();
+  await knopf(page, 'Meine Daten ansehen').click();
+  await page.waitForFunction(() => document.querySelector('#ansicht pre').textContent !== 'Lade …');
+  assert.equal(await block.textContent(), 'Datenbank schläft.');
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
+test('Meine Daten nach abgelehnter Erneuerung: "abgemeldet"', async () => {
+  const { page } = await oeffne({ speicher: { qv_tok: JSON.stringify({ a: 'alt', r: 'verbraucht', bis: 0 }) } });
+  await knopf(page, 'Meine Daten ansehen').click();
+  await page.waitForFunction(() => document.querySelector('#ansicht pre').textContent !== 'Lade …');
+  assert.equal(await page.locator('#ansicht pre').textContent(), 'abgemeldet');
+});
+
+async function zumLoeschen(page) {
+  await knopf(page, 'Konto löschen').click();
+  await page.locator('#ansicht h1', { hasText: 'Konto löschen' }).waitFor();
+}
+
+test('Konto löschen: Aufbau; abgelehnt bleibt alles, ohne Netz die Netzmeldung; richtig eingegeben abgemeldet und gelöscht', async () => {
+  const { page, konsole } = await oeffne();
+  await zumLoeschen(page);
+  assert.deepEqual(await zeilen(page), [
+    'button.zurueck ‹ Konto',
+    'h1 Konto löschen',
+    'p Dein Konto, deine Daten und alle angemeldeten Geräte werden gelöscht. Das lässt sich nicht rückgängig machen.',
+    'label[pw] Passwort',
+    'input#pw password',
+    'label[wt] Zur Bestätigung LÖSCHEN eintippen',
+    'input#wt text',
+    'button.knopf.gefahr Konto endgültig löschen',
+    'div.fehler',
+  ]);
+  const loeschen = knopf(page, 'Konto endgültig löschen');
+  const versuch = async (pw, wt) => {
+    await page.fill('#pw', pw);
+    await page.fill('#wt', wt);
+    await loeschen.click();
+    // Done when the error line has a text or the deletion screen is gone.
+    await page.waitForFunction(() => document.querySelector('#ansicht h1').textContent !== 'Konto löschen'
+      || document.querySelector('.fehler').textContent !== '');
+  };
+  const faelle = [
+    ['falsches Passwort', 'LÖSCHEN', 'Das Passwort ist falsch.'],
+    [DEMO_KONTO.passwort, 'löschen', 'Bitte tippe zur Bestätigung LÖSCHEN ein.'],
+    ['', 'LÖSCHEN', 'Bitte gib dein Passwort ein.'],
+  ];
+  for (const [pw, wt, meldung] of faelle) {
+    await versuch(pw, wt);
+    assert.equal(await page.locator('.fehler').textContent(), meldung);
+    assert.deepEqual([await page.inputValue('#pw'), await page.inputValue('#wt'), await loeschen.isEnabled()], [pw, wt, true]);
+    assert.equal((await gespeichert(page))[0], true);
+  }
+  await demo.rule({ method: 'POST', path: P + 'me/loeschen', drop: true });
+  await versuch(DEMO_KONTO.passwort, 'LÖSCHEN');
+  assert.equal(await page.locator('.fehler').textContent(), 'Keine Verbindung. Bitte Netz prüfen.');
+
+  // The word is sent trimmed, the password as typed.
+  await versuch(DEMO_KONTO.passwort, '  LÖSCHEN ');
+  await page.locator('#ansicht h1', { hasText: 'Quarvel' }).waitFor();
+  assert.deepEqual(await gespeichert(page), [false, null, '"konto"']);
+  const gesendet = (await anfragen(demo)).filter((a) => a.path === P + 'me/loeschen').at(-1);
+  assert.deepEqual(JSON.parse(gesendet.body), { password: DEMO_KONTO.passwort, wort: 'LÖSCHEN' });
+  const login = await fetch(demo.origin + P + 'auth/login', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ email: DEMO_KONTO.email, password: DEMO_KONTO.passwort, geraet: 'x' }) });
+  assert.equal(login.status, 403);
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
