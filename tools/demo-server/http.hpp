@@ -75,6 +75,9 @@ void add_cors(const httplib::Request& req, httplib::Response& res);
 // The answer to a preflight OPTIONS request: 204, and the allowed methods and headers.
 void answer_preflight(const httplib::Request& req, httplib::Response& res);
 
+// Binds the server to 127.0.0.1:port (0: a free port); the port, or -1 when it cannot be had.
+int bind_loopback(httplib::Server& server, int port);
+
 // Closes the request's connection without an answer (both directions shut down). The
 // connection's socket is found by its two loopback ports.
 void drop_connection(const httplib::Request& req);
