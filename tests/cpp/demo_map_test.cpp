@@ -161,7 +161,8 @@ TEST(Geocode, MatchingTable) {
       {"  münchen  ", "München"},
       {"münch", "München"},  // prefix: the larger of München and Münchenbernsdorf
       {"Münchenb", "Münchenbernsdorf"},
-      {"freiburg", "Freiburg im Breisgau"},
+      {"freiburg", "Freiburg im Breisgau"},  // not the village called just Freiburg
+      {"Freiburg, Niedersachsen", "Freiburg"},
       {"frei", "Freiburg im Breisgau"},  // prefix of Freiberg too, which is smaller
       {"Freiberg", "Freiberg"},
       {"FREIBURG IM BREISGAU", "Freiburg im Breisgau"},

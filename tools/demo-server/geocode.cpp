@@ -101,13 +101,13 @@ std::string fold_name(std::string_view text, bool umlaut_e) {
 }
 
 const Town* geocode(const std::vector<Town>& towns, std::string_view query) {
-  enum Rank { equal, prefix, inside, in_display, none };
+  enum Rank { start, word, inside, in_display, none };
   const std::string q_e = fold_name(query, true), q_plain = fold_name(query, false);
   if (q_e.empty()) return nullptr;
   const auto rank_in = [](const Town& t, const std::string& q, bool umlaut_e) {
     const std::string name = fold_name(t.name, umlaut_e);
-    if (name == q) return equal;
-    if (name.starts_with(q)) return prefix;
+    if (name.starts_with(q)) return start;
+    if (name.find(" " + q) != std::string::npos) return word;
     if (name.find(q) != std::string::npos) return inside;
     if (fold_name(t.anzeige, umlaut_e).find(q) != std::string::npos) return in_display;
     return none;
@@ -120,7 +120,7 @@ const Town* geocode(const std::vector<Town>& towns, std::string_view query) {
     if (rank < best_rank) {
       best = &t;
       best_rank = rank;
-      if (rank == equal) break;
+      if (rank == start) break;
     }
   }
   return best;

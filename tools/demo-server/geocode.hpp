@@ -15,9 +15,10 @@ namespace demo {
 // "ä", "ö" and "ü" become "ae", "oe" and "ue", otherwise "a", "o" and "u".
 std::string fold_name(std::string_view text, bool umlaut_e);
 
-// The best town for the query, or none. A name equal to the query comes before a name beginning
-// with it, which comes before a name containing it, which comes before a display name containing
-// it; within each rank the larger town wins (`towns` is sorted by population, largest first).
+// The best town for the query, or none. A name beginning with the query (or equal to it) comes
+// before a name with a word beginning with it, before a name containing it, before a display name
+// containing it; within each rank the larger town wins (`towns` is sorted by population, largest
+// first), so "Freiburg" finds Freiburg im Breisgau rather than the village called Freiburg.
 const Town* geocode(const std::vector<Town>& towns, std::string_view query);
 
 }  // namespace demo

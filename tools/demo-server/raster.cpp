@@ -65,6 +65,7 @@ double label_size(long long population, int z) {
   return base + (z >= 12 ? 1.5 : 0);
 }
 constexpr double kLabelPadding = 6;  // free pixels kept around every name
+constexpr double kMeasureSize = 20;  // names are measured at this size and scaled
 
 // ---- Owning handles -----------------------------------------------------------------------------
 
@@ -318,6 +319,7 @@ const std::vector<PlacedLabel>& TileRenderer::labels(int z) const {
   slot = std::make_unique<std::vector<PlacedLabel>>();
   const long long min_pop = min_population(z);
   if (min_pop < 0 || !world_.towns) return *slot;
+  if (extents_.empty()) extents_.resize(world_.towns->size());
 
   // Measured once per size and weight through one layout on a small surface.
   std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
@@ -335,14 +337,20 @@ const std::vector<PlacedLabel>& TileRenderer::labels(int z) const {
     l.y = world_y(t.lat, z) * kTileSize;
     l.size = label_size(t.einwohner, z);
     l.bold = t.einwohner >= 100'000;
-    pango_layout_set_font_description(layout.get(), font(l.size, l.bold).get());
-    pango_layout_set_text(layout.get(), t.name.c_str(), -1);
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(layout.get(), &ink, &logical);
-    l.left = l.x - logical.width / 2.0 - kLabelPadding;
-    l.right = l.x + logical.width / 2.0 + kLabelPadding;
-    l.top = l.y - logical.height / 2.0 - kLabelPadding;
-    l.bottom = l.y + logical.height / 2.0 + kLabelPadding;
+    // Each name is measured once, at the reference size; the extent grows with the font size.
+    auto& extent = extents_[&t - world_.towns->data()];
+    if (extent.first == 0) {
+      pango_layout_set_font_description(layout.get(), font(kMeasureSize, l.bold).get());
+      pango_layout_set_text(layout.get(), t.name.c_str(), -1);
+      PangoRectangle ink, logical;
+      pango_layout_get_extents(layout.get(), &ink, &logical);
+      extent = {std::max(1.0, double(logical.width) / PANGO_SCALE), double(logical.height) / PANGO_SCALE};
+    }
+    const double half_width = extent.first * l.size / kMeasureSize / 2, half_height = extent.second * l.size / kMeasureSize / 2;
+    l.left = l.x - half_width - kLabelPadding;
+    l.right = l.x + half_width + kLabelPadding;
+    l.top = l.y - half_height - kLabelPadding;
+    l.bottom = l.y + half_height + kLabelPadding;
     const long long cx0 = static_cast<long long>(std::floor(l.left / kTileSize));
     const long long cx1 = static_cast<long long>(std::floor(l.right / kTileSize));
     const long long cy0 = static_cast<long long>(std::floor(l.top / kTileSize));

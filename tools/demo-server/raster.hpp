@@ -45,6 +45,7 @@ class TileRenderer {
   const World& world_;
   mutable std::mutex labels_mutex_;
   mutable std::array<std::unique_ptr<std::vector<PlacedLabel>>, kRasterMaxZoom + 1> labels_;
+  mutable std::vector<std::pair<double, double>> extents_;  // by town: width and height at the measuring size
 };
 
 // The last drawn tiles, up to a number of bytes; the least recently used go first.

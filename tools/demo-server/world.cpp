@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace demo {
@@ -63,7 +64,9 @@ void each_geometry(const json& doc, const char* single, const char* multi, Each 
 json read_json(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot be read");
-  return json::parse(in);
+  // Whole into memory first: parsing from the stream is many times slower.
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return json::parse(text);
 }
 
 }  // namespace
