@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -27,14 +28,15 @@ constexpr const char* kUsage =
     "  --port N    listen on 127.0.0.1:N (default 8787; 0 picks a free port)\n"
     "  --data DIR  seed data folder (default " QV_DEMO_DATA_DIR ")\n"
     "  --world DIR demo world folder (default " QV_DEMO_WORLD_DIR ")\n"
-    "  --tile-port N  raster tiles on 127.0.0.1:N (default 8789; 0 picks a free port)\n"
+    "  --tile-port N  raster tiles on 127.0.0.1:N (default 8789, or a free port with --port 0;\n"
+    "              0 picks a free port)\n"
     "  --quiet     print only the listening line and errors\n";
 
 struct Options {
   int port = 8787;
   std::string data = QV_DEMO_DATA_DIR;
   std::string world = QV_DEMO_WORLD_DIR;
-  int tile_port = 8789;
+  std::optional<int> tile_port;  // default: 8789, or a free one when the port is free too
   bool quiet = false;
   bool hash_password = false;
 };
@@ -67,6 +69,7 @@ Options parse(int argc, char** argv) {
       throw std::invalid_argument(a);
     }
   }
+  if (!o.tile_port) o.tile_port = o.port == 0 ? 0 : 8789;
   return o;
 }
 
@@ -139,9 +142,9 @@ int main(int argc, char** argv) {
     std::cerr << "quarvel-demo-server: cannot listen on 127.0.0.1:" << options.port << '\n';
     return 1;
   }
-  const int tile_port = tiles.bind(options.tile_port);
+  const int tile_port = tiles.bind(*options.tile_port);
   if (tile_port < 0) {
-    std::cerr << "quarvel-demo-server: cannot serve tiles on 127.0.0.1:" << options.tile_port << '\n';
+    std::cerr << "quarvel-demo-server: cannot serve tiles on 127.0.0.1:" << *options.tile_port << '\n';
     return 1;
   }
   tiles.start();

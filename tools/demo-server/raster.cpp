@@ -23,7 +23,7 @@ constexpr Colour hex(unsigned v) {
 constexpr Colour kSea = hex(0xaad3df);
 constexpr Colour kLand = hex(0xf2efe9);
 constexpr Colour kBorder = hex(0x8d618b);
-constexpr Colour kText = hex(0x222222);
+constexpr Colour kText = hex(0x1a1a1a);
 
 struct RoadLook {
   int from_zoom;  // drawn from this zoom on
@@ -61,8 +61,8 @@ long long min_population(int z) {
   return z < 11 ? by_zoom[z] : 0;
 }
 double label_size(long long population, int z) {
-  const double base = population >= 1'000'000 ? 15 : population >= 100'000 ? 13.5 : population >= 10'000 ? 12.5 : 11.5;
-  return base + (z >= 12 ? 1.5 : 0);
+  const double base = population >= 1'000'000 ? 16 : population >= 100'000 ? 14 : population >= 10'000 ? 13 : 12;
+  return base + (z >= 12 ? 1 : 0);
 }
 constexpr double kLabelPadding = 6;  // free pixels kept around every name
 constexpr double kMeasureSize = 20;  // names are measured at this size and scaled

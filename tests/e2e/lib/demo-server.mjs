@@ -14,12 +14,12 @@ const buildDir = process.env.QV_BUILD_DIR || path.resolve(here, '../../../build/
 // Resolves when the server prints its listening lines, to
 // { origin, port, tileOrigin, reset(), rule(obj | [obj]), rules(), log(), code(email), config(obj),
 //   advance(s), meldungen(), kacheln(), stop() }.
-// The raster tiles go to the demo build's tile port 8789 with the fixed port, else to a free one;
-// `world` is the demo world folder (default: the build's).
-export function startDemoServer({ port = 8787, data, world, tilePort = port === 0 ? 0 : 8789 } = {}) {
+// The raster tiles go to the demo build's tile port 8789 with the fixed port, else to a free one
+// (the server's own default); `world` is the demo world folder (default: the build's).
+export function startDemoServer({ port = 8787, data, world, tilePort } = {}) {
   const bin = path.join(buildDir, 'quarvel-demo-server');
   if (!existsSync(bin)) throw new Error(`${bin} is missing: build the project first`);
-  const args = ['--port', String(port), '--tile-port', String(tilePort), '--quiet',
+  const args = ['--port', String(port), ...(tilePort === undefined ? [] : ['--tile-port', String(tilePort)]), '--quiet',
                 ...(data ? ['--data', data] : []), ...(world ? ['--world', world] : [])];
   const child = spawn(bin, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
