@@ -371,7 +371,7 @@ TEST(RasterTiles, NamesByPopulationWithoutOverlap) {
   };
   // At zoom 4 München's name would run into Wien's, the larger town.
   EXPECT_EQ(names(4), (std::set<std::string>{"Wien"}));
-  EXPECT_EQ(names(5), (std::set<std::string>{"Wien", "München", "Zürich"}));
+  EXPECT_EQ(names(6), (std::set<std::string>{"Wien", "München", "Zürich", "Freiburg im Breisgau"}));
   EXPECT_TRUE(names(9).count("Freiburg im Breisgau"));
   EXPECT_FALSE(names(9).count("Neumünchen"));
   EXPECT_TRUE(names(14).count("Neumünchen"));
