@@ -258,11 +258,13 @@ test('raster tiles outside the zoom and index range, and other paths, are 404', 
   assertRefused(post, 404, 'qv_kachel_unbekannt');
 });
 
-test('a body beyond the limit is refused with the error shape, and the server carries on', async () => {
+test('a body or address beyond the limits is refused with the error shape, and the server carries on', async () => {
   const huge = JSON.stringify({ query: 'x'.repeat(40 * 1024 * 1024) });
-  const r = await tc('geocode', huge);
-  assertRefused(r, 413, 'qv_anfrage_zu_gross');
+  assertRefused(await tc('geocode', huge), 413, 'qv_anfrage_zu_gross');
   assert.equal((await tc('geocode', { query: 'Wien' })).status, 200);
+  assertRefused(await kachel('?z=1&x=0&y=0&rest=' + 'x'.repeat(10000)), 414, 'qv_adresse_zu_lang');
+  assertRefused(await tile('/1/0/' + '0'.repeat(10000) + '.png'), 414, 'qv_adresse_zu_lang');
+  assert.equal((await tile('/1/0/0.png')).status, 200);
 });
 
 test('without a world, signing in still works and the map answers 503', async () => {

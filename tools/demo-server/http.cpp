@@ -102,6 +102,17 @@ int port_of(const sockaddr_storage& a) {
 
 }  // namespace
 
+void use_error_shape(httplib::Server& server) {
+  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+    // Only the library's own refusals: a planted answer without body stays as it was planted.
+    if (!res.body.empty() || (res.status != 413 && res.status != 414)) return httplib::Server::HandlerResponse::Unhandled;
+    const Refusal& kind = res.status == 413 ? refusal::request_too_large : refusal::request_too_long;
+    send(res, refused(kind));
+    add_cors(req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+}
+
 int bind_loopback(httplib::Server& server, int port) {
   // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, with which a second server
   // on the same port would silently share the connections instead of failing to start.

@@ -75,6 +75,10 @@ void add_cors(const httplib::Request& req, httplib::Response& res);
 // The answer to a preflight OPTIONS request: 204, and the allowed methods and headers.
 void answer_preflight(const httplib::Request& req, httplib::Response& res);
 
+// The refusals of the HTTP layer itself (a body too large, a request line too long) get the same
+// error shape as the routes' refusals.
+void use_error_shape(httplib::Server& server);
+
 // Binds the server to 127.0.0.1:port (0: a free port); the port, or -1 when it cannot be had.
 int bind_loopback(httplib::Server& server, int port);
 

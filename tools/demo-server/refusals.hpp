@@ -79,7 +79,7 @@ inline constexpr Refusal report_kind_invalid{400, "tc_meldung_art_ungueltig",
 inline constexpr Refusal position_invalid{400, "tc_position_ungueltig",
     "Ungültige Position: lat muss zwischen -90 und 90, lng zwischen -180 und 180 liegen."};
 inline constexpr Refusal request_too_large{413, "qv_anfrage_zu_gross", "Die Anfrage ist zu groß."};
-inline constexpr Refusal request_invalid{400, "qv_anfrage_ungueltig", "Die Anfrage ist ungültig."};
+inline constexpr Refusal request_too_long{414, "qv_adresse_zu_lang", "Die Adresse der Anfrage ist zu lang."};
 
 }  // namespace refusal
 }  // namespace demo

@@ -39,15 +39,7 @@ DemoServer::DemoServer(Services& services, Router routes, Router control_routes)
   http_.Delete(".*", handler);
   http_.Options(".*", handler);
   http_.set_payload_max_length(kMaxBody);
-  // Errors of the HTTP layer itself (a body too large, a request that cannot be read) get the
-  // same error shape as the routes' refusals.
-  http_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    const Refusal& kind = res.status == 413 ? refusal::request_too_large : refusal::request_invalid;
-    send(res, refused(Refusal{res.status, kind.code, kind.message}));
-    add_cors(req, res);
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+  use_error_shape(http_);
 }
 
 int DemoServer::bind(int port) {

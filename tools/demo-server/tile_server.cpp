@@ -35,6 +35,7 @@ TileServer::TileServer(MapService& map) : map_(map) {
   http_.Patch(".*", unknown);
   http_.Delete(".*", unknown);
   http_.set_payload_max_length(1 << 16);
+  use_error_shape(http_);
 }
 
 int TileServer::bind(int port) {
