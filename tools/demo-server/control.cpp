@@ -190,6 +190,11 @@ void Control::clear() {
     ++generation_;
   }
   released_.notify_all();
+  for (const auto& f : on_clear_) f();
+}
+
+void Control::on_clear(std::function<void()> f) {
+  on_clear_.push_back(std::move(f));
 }
 
 void Control::shutdown() {

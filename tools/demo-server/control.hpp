@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -61,8 +62,10 @@ class Control {
   // Waits `d`; returns early only at shutdown.
   void pause(std::chrono::milliseconds d);
 
-  // Forgets rules and log, and releases every request held by a rule.
+  // Forgets rules and log, releases every request held by a rule, then runs the functions given
+  // to on_clear (state of other areas that a reset puts back).
   void clear();
+  void on_clear(std::function<void()> f);
   // Releases every held request for good; called when the server stops.
   void shutdown();
 
@@ -73,6 +76,7 @@ class Control {
   std::vector<json> log_;
   unsigned long generation_ = 0;
   bool stopping_ = false;
+  std::vector<std::function<void()>> on_clear_;
 };
 
 }  // namespace demo

@@ -121,6 +121,28 @@ int port_of(const sockaddr_storage& a) {
 
 }  // namespace
 
+void use_error_shape(httplib::Server& server) {
+  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+    // Only the library's own refusals: a planted answer without body stays as it was planted.
+    if (!res.body.empty() || (res.status != 413 && res.status != 414)) return httplib::Server::HandlerResponse::Unhandled;
+    const Refusal& kind = res.status == 413 ? refusal::request_too_large : refusal::request_too_long;
+    send(res, refused(kind));
+    add_cors(req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+}
+
+int bind_loopback(httplib::Server& server, int port) {
+  // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, with which a second server
+  // on the same port would silently share the connections instead of failing to start.
+  server.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  if (port == 0) return server.bind_to_any_port("127.0.0.1");
+  return server.bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
 void drop_connection(const httplib::Request& req) {
   DIR* dir = opendir("/proc/self/fd");
   if (!dir) return;

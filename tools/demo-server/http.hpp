@@ -82,6 +82,12 @@ bool loopback_host(std::string_view host, int port);
 // A Content-Type of application/json, parameters such as charset allowed. A web page can send
 // this type across origins only after a preflight, unlike forms and text/plain.
 bool json_content_type(std::string_view content_type);
+// The refusals of the HTTP layer itself (a body too large, a request line too long) get the same
+// error shape as the routes' refusals.
+void use_error_shape(httplib::Server& server);
+
+// Binds the server to 127.0.0.1:port (0: a free port); the port, or -1 when it cannot be had.
+int bind_loopback(httplib::Server& server, int port);
 
 // Closes the request's connection without an answer (both directions shut down). The
 // connection's socket is found by its two loopback ports.

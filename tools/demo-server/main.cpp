@@ -1,37 +1,52 @@
 // quarvel-demo-server: a stand-in for the community server on 127.0.0.1, for the demo build and
 // the tests. State lives in memory, seeded from the data folder; see README.md beside this file.
 //
-//   quarvel-demo-server [--port N] [--data DIR] [--quiet]
+//   quarvel-demo-server [--port N] [--data DIR] [--world DIR] [--tile-port N] [--quiet]
 //   quarvel-demo-server --hash-password < file-with-password   (prints a hash for konten.json)
 #include <pthread.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "map_service.hpp"
 #include "routes.hpp"
 #include "secrets.hpp"
 #include "seed.hpp"
 #include "server.hpp"
+#include "tile_server.hpp"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quarvel-demo-server [--port N] [--data DIR] [--quiet]\n"
+    "usage: quarvel-demo-server [--port N] [--data DIR] [--world DIR] [--tile-port N] [--quiet]\n"
     "       quarvel-demo-server --hash-password   (reads one password from stdin)\n"
     "  --port N    listen on 127.0.0.1:N (default 8787; 0 picks a free port)\n"
     "  --data DIR  seed data folder (default " QV_DEMO_DATA_DIR ")\n"
+    "  --world DIR demo world folder (default " QV_DEMO_WORLD_DIR ")\n"
+    "  --tile-port N  raster tiles on 127.0.0.1:N (default 8789, or a free port with --port 0;\n"
+    "              0 picks a free port)\n"
     "  --quiet     print only the listening line and errors\n";
 
 struct Options {
   int port = 8787;
   std::string data = QV_DEMO_DATA_DIR;
+  std::string world = QV_DEMO_WORLD_DIR;
+  std::optional<int> tile_port;  // default: 8789, or a free one when the port is free too
   bool quiet = false;
   bool hash_password = false;
 };
+
+int parse_port(const char* text) {
+  char* end = nullptr;
+  const long port = std::strtol(text, &end, 10);
+  if (*end != '\0' || port < 0 || port > 65535) throw std::invalid_argument("bad port");
+  return static_cast<int>(port);
+}
 
 Options parse(int argc, char** argv) {
   Options o;
@@ -39,10 +54,11 @@ Options parse(int argc, char** argv) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
     if (a == "--port" && has_value) {
-      char* end = nullptr;
-      const long port = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || port < 0 || port > 65535) throw std::invalid_argument("bad port");
-      o.port = static_cast<int>(port);
+      o.port = parse_port(argv[++i]);
+    } else if (a == "--tile-port" && has_value) {
+      o.tile_port = parse_port(argv[++i]);
+    } else if (a == "--world" && has_value) {
+      o.world = argv[++i];
     } else if (a == "--data" && has_value) {
       o.data = argv[++i];
     } else if (a == "--quiet") {
@@ -53,7 +69,19 @@ Options parse(int argc, char** argv) {
       throw std::invalid_argument(a);
     }
   }
+  if (!o.tile_port) o.tile_port = o.port == 0 ? 0 : 8789;
   return o;
+}
+
+// The demo world; what is missing is named on stderr, and the map answers 503 without it.
+demo::World load_world(const std::string& dir) {
+  std::vector<std::string> problems;
+  demo::World world = demo::load_world(dir, problems);
+  if (!std::filesystem::is_directory(dir))
+    std::cerr << "quarvel-demo-server: no demo world in " << dir << "; the map endpoints answer 503\n";
+  else
+    for (const auto& p : problems) std::cerr << "quarvel-demo-server: " << p << '\n';
+  return world;
 }
 
 }  // namespace
@@ -104,19 +132,30 @@ int main(int argc, char** argv) {
   demo::Community community(std::move(*beta));
   demo::Services services{store, clock, control, console, *packages, community};
 
+  demo::MapService map(load_world(options.world));
+
   demo::Router routes, control_routes;
   demo::add_auth_routes(routes, services);
+  demo::add_map_routes(routes, services, map);
   demo::add_control_routes(control_routes, services);
   demo::add_package_routes(routes, services);
   demo::add_account_routes(routes, services);
   demo::add_beta_routes(routes, control_routes, services);
+  demo::add_map_control_routes(control_routes, services, map);
   demo::DemoServer server(services, std::move(routes), std::move(control_routes));
+  demo::TileServer tiles(map);
 
   const int port = server.bind(options.port);
   if (port < 0) {
     std::cerr << "quarvel-demo-server: cannot listen on 127.0.0.1:" << options.port << '\n';
     return 1;
   }
+  const int tile_port = tiles.bind(*options.tile_port);
+  if (tile_port < 0) {
+    std::cerr << "quarvel-demo-server: cannot serve tiles on 127.0.0.1:" << *options.tile_port << '\n';
+    return 1;
+  }
+  tiles.start();
   std::thread([&server, stop_signals] {
     int signal = 0;
     sigwait(&stop_signals, &signal);
@@ -124,6 +163,8 @@ int main(int argc, char** argv) {
   }).detach();
 
   console.always("listening on http://127.0.0.1:" + std::to_string(port));
+  console.always("tiles on http://127.0.0.1:" + std::to_string(tile_port));
   server.run();
+  tiles.stop();
   return 0;
 }

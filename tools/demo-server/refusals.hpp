@@ -71,6 +71,30 @@ inline constexpr Refusal no_terms{409, "tkw_keine_bedingungen",
 
 // Fault-finder packages.
 inline constexpr Refusal package_unknown{404, "tkw_paket_unbekannt", "Für dieses Fahrzeug gibt es keine Daten."};
+// Map: world data, pin tiles, geocoding, routes, hazard reports, raster tiles.
+inline constexpr Refusal world_missing{503, "qv_karte_fehlt",
+    "Die Kartendaten sind auf dem Server gerade nicht verfügbar. Bitte versuche es später noch einmal."};
+inline constexpr Refusal tile_invalid{400, "qvp_kachel_ungueltig",
+    "Ungültige Kachel: z, x und y müssen ganze Zahlen im Kachelbereich sein."};
+inline constexpr Refusal tile_unknown{404, "qv_kachel_unbekannt", "Diese Kachel gibt es nicht."};
+inline constexpr Refusal query_missing{400, "tc_ziel_fehlt", "Bitte gib ein Ziel ein."};
+inline constexpr Refusal query_long{400, "tc_ziel_zu_lang", "Das Ziel darf höchstens 200 Zeichen lang sein."};
+inline constexpr Refusal place_unknown{404, "tc_ort_unbekannt", "Ort nicht gefunden. Bitte prüfe die Schreibweise."};
+inline constexpr Refusal points_invalid{400, "tc_punkte_ungueltig",
+    "Start und Ziel fehlen oder sind ungültig: lat muss zwischen -90 und 90, lng zwischen -180 und 180 liegen."};
+inline constexpr Refusal difficulty_invalid{400, "tc_schwierigkeit_ungueltig",
+    "Die Schwierigkeit muss eine Zahl von 1 bis 5 sein."};
+inline constexpr Refusal route_start_off_road{404, "tc_start_abseits",
+    "Der Start liegt mehr als 30 km von befahrbaren Wegen entfernt."};
+inline constexpr Refusal route_goal_off_road{404, "tc_ziel_abseits",
+    "Das Ziel liegt mehr als 30 km von befahrbaren Wegen entfernt."};
+inline constexpr Refusal route_none{404, "tc_keine_route", "Zwischen Start und Ziel gibt es keine befahrbare Verbindung."};
+inline constexpr Refusal report_kind_invalid{400, "tc_meldung_art_ungueltig",
+    "Unbekannte Art der Meldung. Erlaubt sind sperrung, stau, furt und sonstiges."};
+inline constexpr Refusal position_invalid{400, "tc_position_ungueltig",
+    "Ungültige Position: lat muss zwischen -90 und 90, lng zwischen -180 und 180 liegen."};
+inline constexpr Refusal request_too_large{413, "qv_anfrage_zu_gross", "Die Anfrage ist zu groß."};
+inline constexpr Refusal request_too_long{414, "qv_adresse_zu_lang", "Die Adresse der Anfrage ist zu lang."};
 
 }  // namespace refusal
 }  // namespace demo

@@ -24,6 +24,11 @@ struct Services {
 
 // The namespace of the app's own REST routes.
 inline const std::string kV1 = "/wp-json/quarvel/v1/";
+// The namespaces of the pin tiles and of geocoding, routes and hazard reports.
+inline const std::string kPoiV1 = "/wp-json/qvp-poi/v1/";
+inline const std::string kCommunityV1 = "/wp-json/tarnholm-community/v1/";
+
+class MapService;
 
 // Sign-in, registration, codes, password reset, renewal, sign-out, and "me" (auth_routes.cpp).
 void add_auth_routes(Router& router, Services& services);
@@ -43,5 +48,9 @@ WallTime on_wall(const DemoClock& clock, Time t);
 std::string iso_time(WallTime t);
 // The server's own origin as the app reaches it: "http://127.0.0.1:<port>".
 std::string own_origin(const httplib::Request& req);
+// Pin tiles, geocoding, routes and hazard reports (map_routes.cpp).
+void add_map_routes(Router& router, Services& services, MapService& map);
+// The control API's view of the map: hazard reports and raster tile counts (map_routes.cpp).
+void add_map_control_routes(Router& router, Services& services, MapService& map);
 
 }  // namespace demo

@@ -7,6 +7,7 @@ namespace demo {
 namespace {
 
 constexpr int kThreads = 64;  // requests held open by rules each keep one
+constexpr std::size_t kMaxBody = 32u << 20;  // larger bodies are refused before they are read
 
 bool starts_with(const std::string& s, std::string_view prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
@@ -37,17 +38,12 @@ DemoServer::DemoServer(Services& services, Router routes, Router control_routes)
   http_.Patch(".*", handler);
   http_.Delete(".*", handler);
   http_.Options(".*", handler);
+  http_.set_payload_max_length(kMaxBody);
+  use_error_shape(http_);
 }
 
 int DemoServer::bind(int port) {
-  // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, with which a second server
-  // on the same port would silently share the connections instead of failing to start.
-  http_.set_socket_options([](socket_t sock) {
-    const int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  if (port == 0) return http_.bind_to_any_port("127.0.0.1");
-  return http_.bind_to_port("127.0.0.1", port) ? port : -1;
+  return bind_loopback(http_, port);
 }
 
 void DemoServer::run() {

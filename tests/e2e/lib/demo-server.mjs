@@ -11,13 +11,17 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = process.env.QV_BUILD_DIR || path.resolve(here, '../../../build/demo');
 
-// Resolves when the server prints its listening line, to
-// { origin, port, reset(), rule(obj | [obj]), rules(), log(), waitForLog(check, what), code(email),
-//   config(obj), advance(s), beta(obj), bedingungen(obj), tester(email, status), stop() }.
-export function startDemoServer({ port = 8787, data } = {}) {
+// Resolves when the server prints its listening lines, to
+// { origin, port, tileOrigin, reset(), rule(obj | [obj]), rules(), log(), waitForLog(check, what),
+//   code(email), config(obj), advance(s), beta(obj), bedingungen(obj), tester(email, status),
+//   meldungen(), kacheln(), stop() }.
+// The raster tiles go to the demo build's tile port 8789 with the fixed port, else to a free one
+// (the server's own default); `world` is the demo world folder (default: the build's).
+export function startDemoServer({ port = 8787, data, world, tilePort } = {}) {
   const bin = path.join(buildDir, 'quarvel-demo-server');
   if (!existsSync(bin)) throw new Error(`${bin} is missing: build the project first`);
-  const args = ['--port', String(port), '--quiet', ...(data ? ['--data', data] : [])];
+  const args = ['--port', String(port), ...(tilePort === undefined ? [] : ['--tile-port', String(tilePort)]), '--quiet',
+                ...(data ? ['--data', data] : []), ...(world ? ['--world', world] : [])];
   const child = spawn(bin, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let out = '';
@@ -27,7 +31,7 @@ export function startDemoServer({ port = 8787, data } = {}) {
     child.stdout.on('data', (chunk) => {
       if (out === null) return; // keep draining: a full pipe would stall the server
       out += chunk;
-      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:(\d+))/);
+      const m = out.match(/listening on (http:\/\/127\.0\.0\.1:(\d+))\n(?:.*\n)*?tiles on (http:\/\/127\.0\.0\.1:\d+)/);
       if (!m) return;
       out = null;
       child.removeAllListeners('exit');
@@ -35,7 +39,7 @@ export function startDemoServer({ port = 8787, data } = {}) {
       child.once('exit', (code, signal) => {
         if (!stopping) console.error(`quarvel-demo-server ended early (code ${code}, signal ${signal})`);
       });
-      resolve(control(m[1], Number(m[2]), () => new Promise((done) => {
+      resolve(control(m[1], Number(m[2]), m[3], () => new Promise((done) => {
         stopping = true;
         if (child.exitCode !== null || child.signalCode !== null) return done();
         child.once('exit', () => done());
@@ -45,7 +49,7 @@ export function startDemoServer({ port = 8787, data } = {}) {
   });
 }
 
-function control(origin, port, stop) {
+function control(origin, port, tileOrigin, stop) {
   // The control API takes JSON only (a POST without it is refused), and only from this machine.
   async function call(method, p, body) {
     const res = await fetch(origin + '/__control/' + p, {
@@ -60,6 +64,7 @@ function control(origin, port, stop) {
   return {
     origin,
     port,
+    tileOrigin,
     // Seeded accounts again; no sessions, codes, rules, log or changed settings.
     reset: () => call('POST', 'reset', {}),
     // {method, path, times, status, body, content_type, headers, delay_ms, drop, hang}, or an array.
@@ -88,6 +93,10 @@ function control(origin, port, stop) {
     beta: (b) => call('POST', 'beta', b),
     bedingungen: (b) => call('POST', 'bedingungen', b),
     tester: (email, status) => call('POST', 'tester', { email, status }),
+    // The hazard reports received since the last reset: [{id, art, lat, lng, konto, zeit}].
+    meldungen: () => call('GET', 'meldungen'),
+    // Raster tiles {gezeichnet, aus_cache, im_cache, bytes}: drawn, served from the cache, kept.
+    kacheln: () => call('GET', 'kacheln'),
     stop,
   };
 }
