@@ -1,7 +1,7 @@
 // quarvel-demo-server: a stand-in for the community server on 127.0.0.1, for the demo build and
 // the tests. State lives in memory, seeded from the data folder; see README.md beside this file.
 //
-//   quarvel-demo-server [--port N] [--data DIR] [--quiet]
+//   quarvel-demo-server [--port N] [--data DIR] [--world DIR] [--quiet]
 //   quarvel-demo-server --hash-password < file-with-password   (prints a hash for konten.json)
 #include <pthread.h>
 
@@ -19,15 +19,17 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quarvel-demo-server [--port N] [--data DIR] [--quiet]\n"
+    "usage: quarvel-demo-server [--port N] [--data DIR] [--world DIR] [--quiet]\n"
     "       quarvel-demo-server --hash-password   (reads one password from stdin)\n"
     "  --port N    listen on 127.0.0.1:N (default 8787; 0 picks a free port)\n"
     "  --data DIR  seed data folder (default " QV_DEMO_DATA_DIR ")\n"
+    "  --world DIR generated demo world: roads, places, map packages (default " QV_DEMO_WORLD_DIR ")\n"
     "  --quiet     print only the listening line and errors\n";
 
 struct Options {
   int port = 8787;
   std::string data = QV_DEMO_DATA_DIR;
+  std::string world = QV_DEMO_WORLD_DIR;
   bool quiet = false;
   bool hash_password = false;
 };
@@ -44,6 +46,8 @@ Options parse(int argc, char** argv) {
       o.port = static_cast<int>(port);
     } else if (a == "--data" && has_value) {
       o.data = argv[++i];
+    } else if (a == "--world" && has_value) {
+      o.world = argv[++i];
     } else if (a == "--quiet") {
       o.quiet = true;
     } else if (a == "--hash-password") {
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
 
   demo::Router routes, control_routes;
   demo::add_auth_routes(routes, services);
+  demo::add_karten_routes(routes, services, options.world);
   demo::add_control_routes(control_routes, services);
   demo::DemoServer server(services, std::move(routes), std::move(control_routes));
 
