@@ -13,7 +13,7 @@ import { landRaster } from './geo.mjs';
 import { buildGazetteer, buildPlaces, typeKeys } from './places.mjs';
 import { writePmtiles } from './pmtiles-writer.mjs';
 import { buildRoads, TESTGEBIET } from './roads.mjs';
-import { borders, countries, land, REGION, towns } from './sources.mjs';
+import { borders, land, towns } from './sources.mjs';
 import { VECTOR_LAYERS, groupKey, layers, tiler, tilesOf } from './tiles.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
