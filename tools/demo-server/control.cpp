@@ -38,10 +38,10 @@ T field(const json& j, const char* name, T fallback, const char* what) {
 json Rule::to_json() const {
   json j = {{"method", method}, {"path", path},  {"times", times},         {"content_type", content_type},
             {"delay_ms", delay.count()}, {"drop", drop}, {"hang", hang}};
-  if (ignore_range) j["ignore_range"] = true;
-  if (short_by) j["short_by"] = short_by;
-  if (cut_after) j["cut_after"] = *cut_after;
-  if (bytes_per_s) j["bytes_per_s"] = bytes_per_s;
+  if (transfer.whole_file) j["ignore_range"] = true;
+  if (transfer.short_by) j["short_by"] = transfer.short_by;
+  if (transfer.cut_after) j["cut_after"] = *transfer.cut_after;
+  if (transfer.bytes_per_s) j["bytes_per_s"] = transfer.bytes_per_s;
   if (status) j["status"] = *status;
   if (body) j["body"] = *body;
   if (!headers.empty()) {
@@ -79,7 +79,7 @@ Rule parse_rule(const json& posted) {
   r.drop = field<bool>(posted, "drop", false, "true or false");
   r.hang = field<bool>(posted, "hang", false, "true or false");
   if (r.drop && r.hang) throw std::invalid_argument("\"drop\" and \"hang\" exclude each other");
-  r.ignore_range = field<bool>(posted, "ignore_range", false, "true or false");
+  r.transfer.whole_file = field<bool>(posted, "ignore_range", false, "true or false");
   const auto count = [&](const char* name) -> std::optional<std::size_t> {
     const auto it = posted.find(name);
     if (it == posted.end() || it->is_null()) return std::nullopt;
@@ -87,10 +87,11 @@ Rule parse_rule(const json& posted) {
       throw std::invalid_argument(std::string("\"") + name + "\" must be a whole number, not negative");
     return static_cast<std::size_t>(it->get<long long>());
   };
-  r.short_by = count("short_by").value_or(0);
-  r.cut_after = count("cut_after");
-  r.bytes_per_s = count("bytes_per_s").value_or(0);
-  if (r.short_by && r.cut_after) throw std::invalid_argument("\"short_by\" and \"cut_after\" exclude each other");
+  r.transfer.short_by = count("short_by").value_or(0);
+  r.transfer.cut_after = count("cut_after");
+  r.transfer.bytes_per_s = count("bytes_per_s").value_or(0);
+  if (r.transfer.short_by && r.transfer.cut_after)
+    throw std::invalid_argument("\"short_by\" and \"cut_after\" exclude each other");
   return r;
 }
 

@@ -33,16 +33,10 @@ struct Rule {
   std::chrono::milliseconds delay{0};  // before the answer (normal or planted), or before a drop
   bool drop = false;                   // close the connection without an answer
   bool hang = false;                   // answer never; the connection is closed at the next reset
-  // For file downloads (/karten/*.pmtiles), on the normal answer:
-  bool ignore_range = false;             // answer a range request with the whole file (200)
-  std::size_t short_by = 0;              // announce the full length, send this many bytes less, close
-  std::optional<std::size_t> cut_after;  // drop the connection after this many body bytes
-  std::size_t bytes_per_s = 0;           // send the body at this rate (0: full speed)
+  Transfer transfer;                   // how a file answer (/karten/*.pmtiles) travels otherwise
 
   // A rule that only delays lets the normal answer through afterwards.
   bool replaces_answer() const { return status || body; }
-  // How a file answer travels under this rule.
-  Transfer transfer() const { return Transfer{ignore_range, short_by, cut_after, bytes_per_s}; }
   json to_json() const;
 };
 

@@ -115,7 +115,7 @@ bool DemoServer::apply_rule(const httplib::Request& req, httplib::Response& res,
     return true;
   }
   if (!rule.replaces_answer()) {
-    transfer = rule.transfer();
+    transfer = rule.transfer;
     return false;
   }
   send(res, Reply{rule.status.value_or(200), rule.body.value_or(""), rule.content_type, rule.headers, {}});
