@@ -87,6 +87,10 @@ T field(const json& j, const char* name, T fallback, const char* what) {
 json Rule::to_json() const {
   json j = {{"method", method}, {"path", path},  {"times", times},         {"content_type", content_type},
             {"delay_ms", delay.count()}, {"drop", drop}, {"hang", hang}};
+  if (transfer.whole_file) j["ignore_range"] = true;
+  if (transfer.short_by) j["short_by"] = transfer.short_by;
+  if (transfer.cut_after) j["cut_after"] = *transfer.cut_after;
+  if (transfer.bytes_per_s) j["bytes_per_s"] = transfer.bytes_per_s;
   if (status) j["status"] = *status;
   if (body) j["body"] = *body;
   if (!headers.empty()) {
@@ -124,6 +128,19 @@ Rule parse_rule(const json& posted) {
   r.drop = field<bool>(posted, "drop", false, "true or false");
   r.hang = field<bool>(posted, "hang", false, "true or false");
   if (r.drop && r.hang) throw std::invalid_argument("\"drop\" and \"hang\" exclude each other");
+  r.transfer.whole_file = field<bool>(posted, "ignore_range", false, "true or false");
+  const auto count = [&](const char* name) -> std::optional<std::size_t> {
+    const auto it = posted.find(name);
+    if (it == posted.end() || it->is_null()) return std::nullopt;
+    if (!it->is_number_integer() || it->get<long long>() < 0)
+      throw std::invalid_argument(std::string("\"") + name + "\" must be a whole number, not negative");
+    return static_cast<std::size_t>(it->get<long long>());
+  };
+  r.transfer.short_by = count("short_by").value_or(0);
+  r.transfer.cut_after = count("cut_after");
+  r.transfer.bytes_per_s = count("bytes_per_s").value_or(0);
+  if (r.transfer.short_by && r.transfer.cut_after)
+    throw std::invalid_argument("\"short_by\" and \"cut_after\" exclude each other");
   return r;
 }
 
@@ -177,9 +194,9 @@ void Control::hang(unsigned long generation) {
   released_.wait(lock, [&] { return stopping_ || generation_ != generation; });
 }
 
-void Control::pause(std::chrono::milliseconds d) {
+bool Control::pause(std::chrono::milliseconds d) {
   std::unique_lock lock(mutex_);
-  released_.wait_for(lock, d, [&] { return stopping_; });
+  return !released_.wait_for(lock, d, [&] { return stopping_; });
 }
 
 void Control::clear() {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "http.hpp"
+
 namespace demo {
 
 using json = nlohmann::json;
@@ -32,6 +34,7 @@ struct Rule {
   std::chrono::milliseconds delay{0};  // before the answer (normal or planted), or before a drop
   bool drop = false;                   // close the connection without an answer
   bool hang = false;                   // answer never; the connection is closed at the next reset
+  Transfer transfer;                   // how a file answer (/karten/*.pmtiles) travels otherwise
 
   // A rule that only delays lets the normal answer through afterwards.
   bool replaces_answer() const { return status || body; }
@@ -59,8 +62,8 @@ class Control {
 
   // Waits until the next reset (or shutdown) after `generation`.
   void hang(unsigned long generation);
-  // Waits `d`; returns early only at shutdown.
-  void pause(std::chrono::milliseconds d);
+  // Waits `d`; returns early only at shutdown, and then false.
+  bool pause(std::chrono::milliseconds d);
 
   // Forgets rules and log, releases every request held by a rule, then runs the functions given
   // to on_clear (state of other areas that a reset puts back).

@@ -1,12 +1,16 @@
 #include "http.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 
 namespace demo {
 
@@ -15,7 +19,7 @@ std::string to_text(const json& value) {
 }
 
 Reply json_reply(const json& value, int status) {
-  return Reply{status, to_text(value), "application/json; charset=UTF-8", {}};
+  return Reply{status, to_text(value), "application/json; charset=UTF-8", {}, {}};
 }
 
 Reply refused(const Refusal& refusal) {
@@ -49,12 +53,12 @@ void Router::post(const std::string& pattern, Handler handler) {
   routes_.push_back({"POST", std::regex(pattern), std::move(handler)});
 }
 
-std::optional<Reply> Router::dispatch(const httplib::Request& req) const {
+std::optional<Reply> Router::dispatch(const httplib::Request& req, const Transfer& transfer) const {
   const std::string method = req.method == "HEAD" ? "GET" : req.method;
   for (const Route& route : routes_) {
     std::smatch m;
     if (route.method != method || !std::regex_match(req.path, m, route.pattern)) continue;
-    Call call{req, json::object(), {}};
+    Call call{req, json::object(), {}, transfer};
     for (std::size_t i = 1; i < m.size(); ++i) call.captures.push_back(m[i].str());
     // Like WordPress, the body is read as JSON when it is declared as JSON.
     if (req.get_header_value("Content-Type").find("json") != std::string::npos && !req.body.empty()) {
@@ -113,6 +117,67 @@ bool json_content_type(std::string_view content_type) {
 
 namespace {
 
+// An open file descriptor, closed with its last owner.
+struct Fd {
+  int fd;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+void send_file(const httplib::Request& req, httplib::Response& res, const Reply& reply, const Transfer& transfer,
+               std::function<bool(std::chrono::milliseconds)> wait) {
+  const FileBody& file = *reply.file;
+  auto fd = std::make_shared<Fd>(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd->fd < 0) {
+    send(res, refused(refusal::package_unreadable));
+    return;
+  }
+  res.status = reply.status;
+  for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+  if (allowed_origin(req.get_header_value("Origin")))
+    res.set_header("Access-Control-Expose-Headers", "Content-Range, Accept-Ranges, ETag");
+  const std::size_t announced = file.length;
+  if (announced == 0) {
+    res.set_content("", reply.content_type);
+    return;
+  }
+  const std::size_t stop_at = transfer.cut_after ? std::min(*transfer.cut_after, announced)
+                              : announced - std::min(transfer.short_by, announced);
+  const bool cut = transfer.cut_after.has_value() || transfer.short_by > 0;
+  // Throttled bodies go in pieces of a twentieth of a second.
+  const std::size_t piece = transfer.bytes_per_s ? std::max<std::size_t>(1024, transfer.bytes_per_s / 20) : 64 * 1024;
+  const auto remote_port = req.remote_port;
+  const auto local_port = req.local_port;
+  res.set_content_provider(
+      announced, reply.content_type,
+      [fd, file, transfer, stop_at, cut, piece, wait, remote_port, local_port](std::size_t offset, std::size_t length,
+                                                                                httplib::DataSink& sink) {
+        if (cut && offset >= stop_at) {
+          if (transfer.cut_after) drop_connection(remote_port, local_port);
+          return false;  // the connection closes with the body short
+        }
+        std::size_t n = std::min(length, piece);
+        if (cut) n = std::min(n, stop_at - offset);
+        std::string buf(n, '\0');
+        const ssize_t got = ::pread(fd->fd, buf.data(), n, static_cast<off_t>(file.offset + offset));
+        if (got <= 0) return false;
+        if (!sink.write(buf.data(), static_cast<std::size_t>(got))) return false;
+        if (transfer.bytes_per_s) {
+          const auto ms = std::chrono::milliseconds(static_cast<long long>(got) * 1000 / transfer.bytes_per_s);
+          if (!wait(ms)) return false;
+        }
+        return true;
+      });
+}
+
+namespace {
+
 int port_of(const sockaddr_storage& a) {
   if (a.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port);
   if (a.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(a).sin6_port);
@@ -144,6 +209,10 @@ int bind_loopback(httplib::Server& server, int port) {
 }
 
 void drop_connection(const httplib::Request& req) {
+  drop_connection(req.remote_port, req.local_port);
+}
+
+void drop_connection(int remote_port, int local_port) {
   DIR* dir = opendir("/proc/self/fd");
   if (!dir) return;
   while (const dirent* entry = readdir(dir)) {
@@ -153,7 +222,7 @@ void drop_connection(const httplib::Request& req) {
     socklen_t peer_len = sizeof peer, local_len = sizeof local;
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) continue;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_len) != 0) continue;
-    if (port_of(peer) == req.remote_port && port_of(local) == req.local_port) {
+    if (port_of(peer) == remote_port && port_of(local) == local_port) {
       shutdown(fd, SHUT_RDWR);
       break;
     }

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,11 +19,27 @@ namespace demo {
 
 using json = nlohmann::json;
 
+// A stretch of a file sent as the body, read while it is sent (never held in memory whole).
+struct FileBody {
+  std::string path;
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+
 struct Reply {
   int status = 200;
   std::string body;
   std::string content_type = "application/json; charset=UTF-8";
-  httplib::Headers headers;  // further response headers
+  httplib::Headers headers;       // further response headers
+  std::optional<FileBody> file;   // when set, the body is this stretch of a file instead of `body`
+};
+
+// How a file body travels, as a test rule shapes it (control.hpp); the defaults send it plainly.
+struct Transfer {
+  bool whole_file = false;                // a range request gets the whole file with 200
+  std::size_t short_by = 0;               // send this many bytes less than announced, then close
+  std::optional<std::size_t> cut_after;   // drop the connection after this many body bytes
+  std::size_t bytes_per_s = 0;            // throttle to this rate; 0 is full speed
 };
 
 // JSON text; bytes that are not UTF-8 (they may come from a request) are replaced, never thrown at.
@@ -37,6 +54,7 @@ struct Call {
   const httplib::Request& req;
   json body;                          // the JSON object sent, or an empty object
   std::vector<std::string> captures;  // groups of the route pattern
+  Transfer transfer{};                // how a file answer is to travel (planted by a rule)
 
   // A string field of the body; "" when absent or not a string.
   std::string text(const char* field) const;
@@ -56,7 +74,7 @@ class Router {
 
   // The answer of the first matching route; nothing when no route matches. A body sent as JSON
   // that does not parse is answered with rest_invalid_json before any handler runs.
-  std::optional<Reply> dispatch(const httplib::Request& req) const;
+  std::optional<Reply> dispatch(const httplib::Request& req, const Transfer& transfer = {}) const;
 
  private:
   struct Route {
@@ -88,9 +106,14 @@ void use_error_shape(httplib::Server& server);
 
 // Binds the server to 127.0.0.1:port (0: a free port); the port, or -1 when it cannot be had.
 int bind_loopback(httplib::Server& server, int port);
+// Sends a reply whose body is a file stretch, shaped by `transfer`; `wait` pauses a throttled
+// download and returns false when the server is stopping.
+void send_file(const httplib::Request& req, httplib::Response& res, const Reply& reply, const Transfer& transfer,
+               std::function<bool(std::chrono::milliseconds)> wait);
 
 // Closes the request's connection without an answer (both directions shut down). The
 // connection's socket is found by its two loopback ports.
 void drop_connection(const httplib::Request& req);
+void drop_connection(int remote_port, int local_port);
 
 }  // namespace demo

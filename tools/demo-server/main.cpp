@@ -27,7 +27,7 @@ constexpr const char* kUsage =
     "       quarvel-demo-server --hash-password   (reads one password from stdin)\n"
     "  --port N    listen on 127.0.0.1:N (default 8787; 0 picks a free port)\n"
     "  --data DIR  seed data folder (default " QV_DEMO_DATA_DIR ")\n"
-    "  --world DIR demo world folder (default " QV_DEMO_WORLD_DIR ")\n"
+    "  --world DIR generated demo world: roads, places, map packages (default " QV_DEMO_WORLD_DIR ")\n"
     "  --tile-port N  raster tiles on 127.0.0.1:N (default 8789, or a free port with --port 0;\n"
     "              0 picks a free port)\n"
     "  --quiet     print only the listening line and errors\n";
@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
   demo::Router routes, control_routes;
   demo::add_auth_routes(routes, services);
   demo::add_map_routes(routes, services, map);
+  demo::add_karten_routes(routes, services, options.world);
   demo::add_control_routes(control_routes, services);
   demo::add_package_routes(routes, services);
   demo::add_account_routes(routes, services);

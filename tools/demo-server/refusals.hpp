@@ -20,6 +20,13 @@ inline constexpr Refusal no_route{404, "rest_no_route",
     "Es wurde keine Route gefunden, die mit der URL und der Request-Methode identisch ist."};
 inline constexpr Refusal invalid_json{400, "rest_invalid_json", "Ungültiger JSON-Body übergeben."};
 
+// Offline map packages and their catalogue (/karten/).
+inline constexpr Refusal package_unknown{404, "qv_karte_unbekannt", "Dieses Kartenpaket gibt es nicht."};
+inline constexpr Refusal range_invalid{416, "qv_bereich_ungueltig",
+    "Der angefragte Bereich liegt nicht im Kartenpaket."};
+inline constexpr Refusal catalogue_missing{503, "qv_kartenliste_fehlt", "Die Kartenliste ist gerade nicht verfügbar."};
+inline constexpr Refusal package_unreadable{503, "qv_karte_nicht_lesbar", "Das Kartenpaket ist gerade nicht lesbar."};
+
 // Input.
 inline constexpr Refusal email_missing{400, "tkw_email_fehlt", "Bitte gib deine E-Mail-Adresse ein."};
 inline constexpr Refusal email_invalid{400, "tkw_email_ungueltig", "Bitte gib eine gültige E-Mail-Adresse ein."};

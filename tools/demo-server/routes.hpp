@@ -32,6 +32,8 @@ class MapService;
 
 // Sign-in, registration, codes, password reset, renewal, sign-out, and "me" (auth_routes.cpp).
 void add_auth_routes(Router& router, Services& services);
+// The offline map catalogue and package files under /karten/, from world_dir/karten (karten_routes.cpp).
+void add_karten_routes(Router& router, Services& services, const std::string& world_dir);
 // The test control API under /__control/ (control_routes.cpp).
 void add_control_routes(Router& router, Services& services);
 // The fault-finder packages with entity tags (pakete_routes.cpp).

@@ -60,10 +60,14 @@ void DemoServer::handle(const httplib::Request& req, httplib::Response& res) {
     send(res, control_routes_.dispatch(req).value_or(json_reply({{"error", "unknown control request"}}, 404)));
     return;
   }
+  // Byte ranges are answered by the routes that serve files; httplib must not cut other answers
+  // (a planted error body, a JSON answer) to the range a request asked for.
+  const_cast<httplib::Request&>(req).ranges.clear();
   s_.control.record(req);
-  if (apply_rule(req, res)) return;
+  Transfer transfer;
+  if (apply_rule(req, res, transfer)) return;
   try {
-    answer(req, res);
+    answer(req, res, transfer);
   } catch (const std::exception& e) {
     s_.console.always("error in " + req.method + " " + req.path + ": " + e.what());
     res = httplib::Response();
@@ -73,20 +77,23 @@ void DemoServer::handle(const httplib::Request& req, httplib::Response& res) {
   s_.console.line(req.method + " " + req.path + " " + std::to_string(res.status));
 }
 
-void DemoServer::answer(const httplib::Request& req, httplib::Response& res) {
+void DemoServer::answer(const httplib::Request& req, httplib::Response& res, const Transfer& transfer) {
   if (req.method == "OPTIONS") {
     answer_preflight(req, res);
     return;
   }
-  auto reply = routes_.dispatch(req);
+  auto reply = routes_.dispatch(req, transfer);
   if (!reply)
     reply = starts_with(req.path, "/wp-json/") ? refused(refusal::no_route)
-                                               : Reply{404, "Nicht gefunden", "text/plain; charset=UTF-8", {}};
-  send(res, *reply);
+                                               : Reply{404, "Nicht gefunden", "text/plain; charset=UTF-8", {}, {}};
+  if (reply->file)
+    send_file(req, res, *reply, transfer, [this](std::chrono::milliseconds d) { return s_.control.pause(d); });
+  else
+    send(res, *reply);
   add_cors(req, res);
 }
 
-bool DemoServer::apply_rule(const httplib::Request& req, httplib::Response& res) {
+bool DemoServer::apply_rule(const httplib::Request& req, httplib::Response& res, Transfer& transfer) {
   const auto taken = s_.control.take_rule(req.method, req.path);
   if (!taken) return false;
   const Rule& rule = taken->rule;
@@ -103,8 +110,11 @@ bool DemoServer::apply_rule(const httplib::Request& req, httplib::Response& res)
     drop_connection(req);
     return true;
   }
-  if (!rule.replaces_answer()) return false;
-  send(res, Reply{rule.status.value_or(200), rule.body.value_or(""), rule.content_type, rule.headers});
+  if (!rule.replaces_answer()) {
+    transfer = rule.transfer;
+    return false;
+  }
+  send(res, Reply{rule.status.value_or(200), rule.body.value_or(""), rule.content_type, rule.headers, {}});
   add_cors(req, res);
   s_.console.line(what + " " + std::to_string(res.status) + " from a rule");
   return true;

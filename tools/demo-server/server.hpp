@@ -22,9 +22,10 @@ class DemoServer {
 
  private:
   void handle(const httplib::Request& req, httplib::Response& res);
-  void answer(const httplib::Request& req, httplib::Response& res);
-  // Applies a planted rule; true when it took the request over completely.
-  bool apply_rule(const httplib::Request& req, httplib::Response& res);
+  void answer(const httplib::Request& req, httplib::Response& res, const Transfer& transfer);
+  // Applies a planted rule; true when it took the request over completely. Otherwise `transfer`
+  // holds how the rule wants a file answer sent.
+  bool apply_rule(const httplib::Request& req, httplib::Response& res, Transfer& transfer);
 
   Services& s_;
   const Router routes_;

@@ -2,7 +2,7 @@
 // community's places, the gazetteer, land and borders for raster tiles, and the offline map
 // packages with their catalogue. Deterministic: the same inputs give the same bytes.
 //
-//   node tools/world/generate.mjs --out DIR [--karte-icons www/karte-icons.js] [--pakete id,id]
+//   node tools/world/generate.mjs --out DIR [--pakete id,id]
 //
 // --pakete limits the map packages built (the other files are always written); the catalogue
 // then lists only those.
@@ -13,7 +13,7 @@ import { landRaster } from './geo.mjs';
 import { buildGazetteer, buildPlaces, typeKeys } from './places.mjs';
 import { writePmtiles } from './pmtiles-writer.mjs';
 import { buildRoads, TESTGEBIET } from './roads.mjs';
-import { borders, countries, land, REGION, towns } from './sources.mjs';
+import { borders, land, towns } from './sources.mjs';
 import { VECTOR_LAYERS, groupKey, layers, tiler, tilesOf } from './tiles.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -30,14 +30,13 @@ export const PAKETE = [
 const ATTRIBUTION = 'Natural Earth (gemeinfrei); GeoNames (CC BY 4.0); Straßen: Demo-Netz';
 
 function args(argv) {
-  const o = { out: null, karteIcons: path.resolve(here, '../../www/karte-icons.js'), pakete: null };
+  const o = { out: null, pakete: null };
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === '--out') o.out = argv[++i];
-    else if (argv[i] === '--karte-icons') o.karteIcons = argv[++i];
     else if (argv[i] === '--pakete') o.pakete = argv[++i].split(',');
     else throw new Error(`unknown argument ${argv[i]}`);
   }
-  if (!o.out) throw new Error('usage: generate.mjs --out DIR [--karte-icons FILE] [--pakete id,id]');
+  if (!o.out) throw new Error('usage: generate.mjs --out DIR [--pakete id,id]');
   return o;
 }
 
@@ -64,7 +63,7 @@ function main() {
   step(`${strassen.knoten.length} junctions, ${strassen.kanten.length} roads`);
 
   const onLand = landRaster(landPolygone);
-  const orte = buildPlaces(strassen.orte.filter(Boolean), typeKeys(o.karteIcons), onLand);
+  const orte = buildPlaces(strassen.orte.filter(Boolean), typeKeys(), onLand);
   write(path.join(o.out, 'orte.json'), json(orte));
   write(path.join(o.out, 'gazetteer.json'), json(buildGazetteer(alle)));
   write(path.join(o.out, 'land.geojson'), json({ type: 'FeatureCollection', features: landPolygone.map((rings) =>

@@ -86,48 +86,6 @@ export function ringArea(ring) {
   return s / 2;
 }
 
-function inRing([x, y], ring) {
-  let inside = false;
-  for (let i = 0, j = ring.length - 1; i < ring.length; j = i++) {
-    const [xi, yi] = ring[i];
-    const [xj, yj] = ring[j];
-    if ((yi > y) !== (yj > y) && x < ((xj - xi) * (y - yi)) / (yj - yi) + xi) inside = !inside;
-  }
-  return inside;
-}
-
-// Point-in-polygon index over a list of polygons (each a list of rings, the first the outline):
-// each polygon is filed in a coarse grid by its bounding box.
-export function polygonIndex(polygons, cell = 0.5) {
-  const grid = new Map();
-  const key = (i, j) => i * 100000 + j;
-  polygons.forEach((rings, n) => {
-    let [minX, minY, maxX, maxY] = [Infinity, Infinity, -Infinity, -Infinity];
-    for (const [x, y] of rings[0]) {
-      minX = Math.min(minX, x); minY = Math.min(minY, y); maxX = Math.max(maxX, x); maxY = Math.max(maxY, y);
-    }
-    for (let i = Math.floor(minX / cell); i <= Math.floor(maxX / cell); i++) {
-      for (let j = Math.floor(minY / cell); j <= Math.floor(maxY / cell); j++) {
-        const k = key(i, j);
-        if (!grid.has(k)) grid.set(k, []);
-        grid.get(k).push(n);
-      }
-    }
-  });
-  return {
-    // The index of the polygon that holds the point, or -1.
-    find(p) {
-      for (const n of grid.get(key(Math.floor(p[0] / cell), Math.floor(p[1] / cell))) || []) {
-        const rings = polygons[n];
-        if (!inRing(p, rings[0])) continue;
-        if (rings.slice(1).some((hole) => inRing(p, hole))) continue;
-        return n;
-      }
-      return -1;
-    },
-  };
-}
-
 // Land as a raster of `step` degrees over `box`, filled row by row from the polygons' rings
 // (even–odd, so holes stay open). Returns a test p → true on land. Coarse (about a kilometre)
 // but fast, for keeping roads and places off the sea.

@@ -1,17 +1,13 @@
 // The community's places (pins) near real towns, and the gazetteer of towns for geocoding.
-import { readFileSync } from 'node:fs';
-import vm from 'node:vm';
+import { KarteIcons } from '../../www/karte-icons/icons.js';
 import { fromKm, round6, toKm } from './geo.mjs';
 import { anzeige } from './names.mjs';
 import { zufall } from './random.mjs';
 import { FLUREN, adjektiv } from './roads.mjs';
 
-// The 39 type keys of the marker catalogue, read from the front end's own script.
-export function typeKeys(karteIconsPath) {
-  const sandbox = {};
-  vm.createContext(sandbox);
-  vm.runInContext(readFileSync(karteIconsPath, 'utf8'), sandbox);
-  return Object.keys(sandbox.KarteIcons.arten);
+// The 39 type keys of the marker catalogue, from the front end's own module.
+export function typeKeys() {
+  return Object.keys(KarteIcons.arten);
 }
 
 // How often each type occurs (types not listed get 1).

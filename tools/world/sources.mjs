@@ -57,19 +57,6 @@ export function land() {
   return fc.features.flatMap((f) => polygonsOf(f.geometry, RAHMEN));
 }
 
-// Countries of the region: {land, polygons} for every country of names.mjs, cut to RAHMEN.
-export function countries() {
-  const topo = require('world-atlas/countries-10m.json');
-  const out = [];
-  for (const g of topo.objects.countries.geometries) {
-    const land = landVonNummer[g.id];
-    if (!land) continue;
-    const polygons = polygonsOf(topojson.feature(topo, g).geometry, RAHMEN);
-    if (polygons.length) out.push({ land, polygons });
-  }
-  return out.sort((a, b) => (a.land < b.land ? -1 : 1));
-}
-
 // Borders between two countries of the region as line lists: [{land_a, land_b, lines}], land_a < land_b.
 export function borders() {
   const topo = require('world-atlas/countries-10m.json');

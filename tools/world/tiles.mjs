@@ -4,6 +4,7 @@
 import { gzipSync } from 'node:zlib';
 import geojsonvt from 'geojson-vt';
 import vtpbf from 'vt-pbf';
+import { clipRing } from './geo.mjs';
 import { RAHMEN } from './sources.mjs';
 import { GEBIETE, LAENDER, LANDESNAMEN } from './names.mjs';
 
@@ -57,11 +58,13 @@ const named = (name, de) => (name || de ? { name: name || de, 'name:de': de || n
 export function layers({ land, borders, towns, roads }) {
   const earth = land.map((rings) => feature({ type: 'Polygon', coordinates: rings }, { kind: 'earth' }));
 
-  // The sea: a frame around the region with the land cut out. The frame is larger than the box
-  // the land was cut to, so that no hole touches the outline.
-  const [a, b, c, d] = [RAHMEN[0] - 0.5, RAHMEN[1] - 0.5, RAHMEN[2] + 0.5, RAHMEN[3] + 0.5];
+  // The sea: the box the land was cut to, with the land cut out. The holes are cut a hair
+  // (about 100 m) inside the box, so that no hole touches the outline.
+  const [a, b, c, d] = RAHMEN;
   const frame = [[a, b], [c, b], [c, d], [a, d], [a, b]];
-  const water = [feature({ type: 'Polygon', coordinates: [frame, ...land.map((rings) => rings[0].slice().reverse())] }, { kind: 'ocean' })];
+  const innen = [a + 0.001, b + 0.001, c - 0.001, d - 0.001];
+  const holes = land.map((rings) => clipRing(rings[0], innen)).filter(Boolean).map((ring) => ring.slice().reverse());
+  const water = [feature({ type: 'Polygon', coordinates: [frame, ...holes] }, { kind: 'ocean' })];
   for (const rings of land) {
     for (const hole of rings.slice(1)) water.push(feature({ type: 'Polygon', coordinates: [hole] }, { kind: 'lake' }));
   }
