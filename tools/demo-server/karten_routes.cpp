@@ -84,7 +84,7 @@ Reply package(const Call& c, const std::string& dir) {
   const std::string& id = c.captures.at(0);
   const bool listed = std::any_of(catalogue->at("pakete").begin(), catalogue->at("pakete").end(),
                                   [&](const json& p) { return p.value("id", "") == id; });
-  if (!listed) return refused(refusal::package_unknown);
+  if (!listed) return refused(refusal::map_package_unknown);
   const std::string path = dir + "/karten/" + id + ".pmtiles";
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return refused(refusal::package_unreadable);
@@ -130,7 +130,7 @@ void add_karten_routes(Router& router, Services&, const std::string& world_dir) 
   router.get("/karten/([a-z0-9][a-z0-9_-]{0,63})\\.pmtiles", [world_dir](const Call& c) { return package(c, world_dir); });
 
   // Everything else under /karten/ (other names, "..", encoded slashes) is no package.
-  router.get("/karten/.*", [](const Call&) { return refused(refusal::package_unknown); });
+  router.get("/karten/.*", [](const Call&) { return refused(refusal::map_package_unknown); });
 }
 
 }  // namespace demo

@@ -58,11 +58,11 @@ const LegalPage kLegalPages[] = {
 };
 
 Reply legal_page(const LegalPage& page) {
-  return Reply{200,
-               std::string("<!doctype html><html lang=\"de\"><head><meta charset=\"utf-8\"><title>") + page.title +
-                   " – Quarvel</title></head><body><h1>" + page.title + "</h1>" + page.body + "</body></html>",
-               "text/html; charset=UTF-8",
-               {}};
+  Reply reply;
+  reply.body = std::string("<!doctype html><html lang=\"de\"><head><meta charset=\"utf-8\"><title>") + page.title +
+               " – Quarvel</title></head><body><h1>" + page.title + "</h1>" + page.body + "</body></html>";
+  reply.content_type = "text/html; charset=UTF-8";
+  return reply;
 }
 
 json sessions_json(const std::vector<Store::SessionInfo>& sessions, const DemoClock& clock) {

@@ -21,7 +21,7 @@ inline constexpr Refusal no_route{404, "rest_no_route",
 inline constexpr Refusal invalid_json{400, "rest_invalid_json", "Ungültiger JSON-Body übergeben."};
 
 // Offline map packages and their catalogue (/karten/).
-inline constexpr Refusal package_unknown{404, "qv_karte_unbekannt", "Dieses Kartenpaket gibt es nicht."};
+inline constexpr Refusal map_package_unknown{404, "qv_karte_unbekannt", "Dieses Kartenpaket gibt es nicht."};
 inline constexpr Refusal range_invalid{416, "qv_bereich_ungueltig",
     "Der angefragte Bereich liegt nicht im Kartenpaket."};
 inline constexpr Refusal catalogue_missing{503, "qv_kartenliste_fehlt", "Die Kartenliste ist gerade nicht verfügbar."};
