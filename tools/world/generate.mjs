@@ -13,7 +13,7 @@ import { landRaster } from './geo.mjs';
 import { buildGazetteer, buildPlaces, typeKeys } from './places.mjs';
 import { writePmtiles } from './pmtiles-writer.mjs';
 import { buildRoads, TESTGEBIET } from './roads.mjs';
-import { borders, land, towns } from './sources.mjs';
+import { borders, land, towns, umland } from './sources.mjs';
 import { VECTOR_LAYERS, groupKey, layers, tiler, tilesOf } from './tiles.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -66,7 +66,7 @@ function main() {
   const orte = buildPlaces(strassen.orte.filter(Boolean), typeKeys(), onLand);
   write(path.join(o.out, 'orte.json'), json(orte));
   write(path.join(o.out, 'gazetteer.json'), json(buildGazetteer(alle)));
-  write(path.join(o.out, 'land.geojson'), json({ type: 'FeatureCollection', features: landPolygone.map((rings) =>
+  write(path.join(o.out, 'land.geojson'), json({ type: 'FeatureCollection', features: [...landPolygone, ...umland()].map((rings) =>
     ({ type: 'Feature', properties: {}, geometry: { type: 'Polygon', coordinates: rings } })) }));
   write(path.join(o.out, 'grenzen.geojson'), json({ type: 'FeatureCollection', features: grenzen.map((g) =>
     ({ type: 'Feature', properties: { land_a: g.land_a, land_b: g.land_b }, geometry: { type: 'MultiLineString', coordinates: g.lines } })) }));

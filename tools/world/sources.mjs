@@ -57,6 +57,18 @@ export function land() {
   return fc.features.flatMap((f) => polygonsOf(f.geometry, RAHMEN));
 }
 
+// Europe around RAHMEN, in four strips that reach 0.05° into RAHMEN, so that no seam shows where
+// the two kinds of land meet.
+const UMLAND = [[-25, 34, 3.55, 72], [19.45, 34, 45, 72], [3.5, 34, 19.5, 44.05], [3.5, 56.45, 19.5, 72]];
+
+// The land of Europe outside RAHMEN, from Natural Earth 1:50m: the online map's wide views then show
+// coasts, not the edge of the detailed frame. Its coasts are never drawn over the detailed ones.
+export function umland() {
+  const topo = require('world-atlas/land-50m.json');
+  const fc = topojson.feature(topo, topo.objects.land);
+  return UMLAND.flatMap((box) => fc.features.flatMap((f) => polygonsOf(f.geometry, box)));
+}
+
 // Borders between two countries of the region as line lists: [{land_a, land_b, lines}], land_a < land_b.
 export function borders() {
   const topo = require('world-atlas/countries-10m.json');
