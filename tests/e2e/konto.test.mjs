@@ -229,12 +229,13 @@ test('Konto löschen: Aufbau; abgelehnt bleibt alles, ohne Netz die Netzmeldung;
   await versuch(DEMO_KONTO.passwort, 'LÖSCHEN');
   assert.equal(await page.locator('.fehler').textContent(), 'Keine Verbindung. Bitte Netz prüfen.');
 
-  // The word is sent trimmed, the password as typed.
+  // The word is sent trimmed, the password as typed: the server's log masks the password, and the
+  // deletion itself shows that it arrived unchanged.
   await versuch(DEMO_KONTO.passwort, '  LÖSCHEN ');
   await page.locator('#ansicht h1', { hasText: 'Quarvel' }).waitFor();
   assert.deepEqual(await gespeichert(page), [false, null, '"konto"']);
   const gesendet = (await anfragen(demo)).filter((a) => a.path === P + 'me/loeschen').at(-1);
-  assert.deepEqual(JSON.parse(gesendet.body), { password: DEMO_KONTO.passwort, wort: 'LÖSCHEN' });
+  assert.deepEqual(JSON.parse(gesendet.body), { password: '***', wort: 'LÖSCHEN' });
   const login = await fetch(demo.origin + P + 'auth/login', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ email: DEMO_KONTO.email, password: DEMO_KONTO.passwort, geraet: 'x' }) });
   assert.equal(login.status, 403);
   assert.deepEqual(fremdeFehler(konsole), []);
