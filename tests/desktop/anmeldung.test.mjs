@@ -1,22 +1,13 @@
 // Signing in from the real window: the page on the shell's own scheme reaches the demo community
 // server across origins, and the stored tokens survive a restart of the shell.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startXvfb, makeHome, shellEnv, startShell, closeWindow, pixel, waitFor, LOGO, UNTEN, quarvelFenster, anmelden,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, pixel, waitFor, LOGO, UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
-import { startDemoServer } from '../e2e/lib/demo-server.mjs';
 import { DEMO_KONTO, anfragen, P } from '../e2e/lib/sitzung.mjs';
 
-let xvfb;
-let demo;
-before(async () => {
-  [xvfb, demo] = await Promise.all([startXvfb(), startDemoServer()]);
-});
-after(async () => {
-  xvfb?.stop();
-  await demo?.stop();
-});
+const { xvfb, demo } = fensterMitDemoServer();
 
 test('Anmeldung im Fenster mit dem Demo-Konto, nach dem Neustart ohne Anmeldung weiter', async () => {
   const home = makeHome();

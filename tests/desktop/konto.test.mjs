@@ -1,13 +1,12 @@
 // The account screen's legal link in the real window: "Datenschutzerklärung" reaches the system's
 // handler for web addresses (a fake one here) with the address of the app configuration, and the
 // window stays on the app.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, x, waitFor, click,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, x, waitFor, click,
   UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
-import { startDemoServer } from '../e2e/lib/demo-server.mjs';
 import { DEMO_KONTO, anfragen, P } from '../e2e/lib/sitzung.mjs';
 
 // The middle of the third tab, "Konto", in the 1280 × 800 window; with the account screen scrolled
@@ -17,15 +16,7 @@ const GEFAHR = '#a33b2a';
 const LOESCHEN_KNOPF = [300, 694];
 const DATENSCHUTZ_LINK = [99, 606];
 
-let xvfb;
-let demo;
-before(async () => {
-  [xvfb, demo] = await Promise.all([startXvfb(), startDemoServer()]);
-});
-after(async () => {
-  xvfb?.stop();
-  await demo?.stop();
-});
+const { xvfb, demo } = fensterMitDemoServer();
 
 const unten = () => pixel(xvfb.display, ...UNTEN.at);
 

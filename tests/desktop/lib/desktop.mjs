@@ -9,6 +9,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
+import { before, after } from 'node:test';
+import { startDemoServer } from '../../e2e/lib/demo-server.mjs';
 
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -62,6 +64,23 @@ export async function startXvfb() {
     child.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
   }), 60000, 'Xvfb to start');
   return { display, stop: () => child.kill() };
+}
+
+// The hooks of a window test file that talks to the demo server: one Xvfb and one demo server
+// (on its fixed port) for the file. The returned { xvfb, demo } are filled in once started.
+export function fensterMitDemoServer() {
+  const xvfb = {};
+  const demo = {};
+  before(async () => {
+    const [x, d] = await Promise.all([startXvfb(), startDemoServer()]);
+    Object.assign(xvfb, x);
+    Object.assign(demo, d);
+  });
+  after(async () => {
+    xvfb.stop?.();
+    await demo.stop?.();
+  });
+  return { xvfb, demo };
 }
 
 // A private home for one test: data folder, config folder and the fake URL handler.
