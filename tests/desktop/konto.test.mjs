@@ -1,18 +1,14 @@
 // The account screen's legal link in the real window: "Datenschutzerklärung" reaches the system's
 // handler for web addresses (a fake one here) with the address of the app configuration, and the
 // window stays on the app.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, x, waitFor, click,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, x, waitFor, click,
+  UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
-import { startDemoServer } from '../e2e/lib/demo-server.mjs';
 import { DEMO_KONTO, anfragen, P } from '../e2e/lib/sitzung.mjs';
 
-// The page background, and the tab bar drawn over it, at a point near the bottom-left corner.
-const SEITE = '#f2efe9';
-const LEISTE = '#fefefe';
-const UNTEN = [10, 790];
 // The middle of the third tab, "Konto", in the 1280 × 800 window; with the account screen scrolled
 // to its end, a point of the danger button "Konto löschen" and one on the link "Datenschutzerklärung".
 const KONTO_TAB = [1067, 780];
@@ -20,32 +16,16 @@ const GEFAHR = '#a33b2a';
 const LOESCHEN_KNOPF = [300, 694];
 const DATENSCHUTZ_LINK = [99, 606];
 
-let xvfb;
-let demo;
-before(async () => {
-  [xvfb, demo] = await Promise.all([startXvfb(), startDemoServer()]);
-});
-after(async () => {
-  xvfb?.stop();
-  await demo?.stop();
-});
+const { xvfb, demo } = fensterMitDemoServer();
 
-const unten = () => pixel(xvfb.display, ...UNTEN);
-const taste = (...k) => x('xdotool', ['key', ...k], xvfb.display);
+const unten = () => pixel(xvfb.display, ...UNTEN.at);
 
 test('Datenschutzerklärung im Fenster: an das System übergeben, das Fenster bleibt bei der App', async () => {
   const home = makeHome();
   const shell = startShell('quarvel', shellEnv(xvfb.display, home));
   try {
-    const [id] = await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window');
-    await waitFor(async () => (await unten()) === SEITE, 'the sign-in screen');
-    await x('xdotool', ['mousemove', '--window', id, '600', '700', 'click', '1'], xvfb.display);
-    await taste('--window', id, 'Tab');
-    await x('xdotool', ['type', '--delay', '20', DEMO_KONTO.email], xvfb.display);
-    await taste('Tab');
-    await x('xdotool', ['type', '--delay', '20', DEMO_KONTO.passwort], xvfb.display);
-    await taste('Tab', 'space');
-    await waitFor(async () => (await unten()) === LEISTE, 'the tab bar after signing in');
+    const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
+    await anmelden(xvfb.display, id, DEMO_KONTO);
 
     // The account tab: its requests show that the screen is up.
     await click(xvfb.display, id, ...KONTO_TAB);
@@ -62,7 +42,7 @@ test('Datenschutzerklärung im Fenster: an das System übergeben, das Fenster bl
 
     // Still one window, still the app with its tab bar.
     assert.equal((await windowsNamed(xvfb.display, 'Quarvel')).length, 1);
-    assert.equal(await unten(), LEISTE);
+    assert.equal(await unten(), UNTEN.leiste);
     await closeWindow(xvfb.display, id);
     assert.equal((await shell.exited).code, 0);
   } finally {

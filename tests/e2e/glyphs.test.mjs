@@ -3,10 +3,11 @@
 // (test-screens/glyphs.png) for a look by eye.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import Protobuf from 'pbf';
 import { buildDir, launchBrowser, startAssetServer } from './lib/harness.mjs';
+import { keepScreen, openMapPage } from './lib/karte.mjs';
 
 const STACKS = ['Noto Sans Regular', 'Noto Sans Medium', 'Noto Sans Italic'];
 const TEXTS = {
@@ -66,21 +67,11 @@ test('German labels render in all three stacks from the packed glyphs', async ()
     if (!url.includes('/fonts/')) return;
     fontAnswers.push({ url, status: res.status(), length: (await res.body()).length });
   });
-  await page.goto(server.url('/index.html'));
-  if (!(await page.evaluate(() => typeof maplibregl !== 'undefined'))) {
-    await page.addScriptTag({ url: '/vendor/maplibre-gl.js' });
-  }
+  await openMapPage(page, server);
 
   const result = await page.evaluate(async (o) => {
-    const box = document.createElement('div');
-    box.style.cssText = `position:fixed;left:0;top:0;width:${o.view.width}px;height:${o.view.height}px;z-index:2147483647`;
-    document.body.append(box);
-    const errors = [];
-    const map = new maplibregl.Map({
-      container: box,
-      preserveDrawingBuffer: true,
+    const { map, errors } = qvKarte.open(o.view, {
       attributionControl: false,
-      fadeDuration: 0,
       center: [0, 0],
       zoom: 2,
       style: {
@@ -90,7 +81,6 @@ test('German labels render in all three stacks from the packed glyphs', async ()
         layers: [{ id: 'grund', type: 'background', paint: { 'background-color': o.background } }],
       },
     });
-    map.on('error', (e) => errors.push(String(e.error?.message || e.error || e)));
     await new Promise((resolve) => map.once('load', resolve));
 
     // One row per stack: the German label at 24 px, the probe, and a small copy below.
@@ -119,22 +109,13 @@ test('German labels render in all three stacks from the packed glyphs', async ()
         paint: { 'text-color': o.textColor, 'text-halo-color': o.halo, 'text-halo-width': 2 },
       });
     }
-    await new Promise((resolve) => map.once('idle', resolve));
-    // The last frame can land just after idle.
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-
-    const canvas = map.getCanvas();
-    const copy = document.createElement('canvas');
-    copy.width = canvas.width;
-    copy.height = canvas.height;
-    const ctx = copy.getContext('2d');
-    ctx.drawImage(canvas, 0, 0);
-    const { data, width } = ctx.getImageData(0, 0, copy.width, copy.height);
+    await qvKarte.drawn(map);
+    const { data, width, height } = qvKarte.pixels(map);
 
     // Dark (text) and white (halo) pixels and the dark pixels' box in a region.
     const measure = (x0, y0, x1, y1) => {
       const m = { dark: 0, halo: 0, left: Infinity, right: -Infinity, top: Infinity, bottom: -Infinity };
-      for (let y = Math.max(0, y0); y < Math.min(copy.height, y1); y++) {
+      for (let y = Math.max(0, y0); y < Math.min(height, y1); y++) {
         for (let x = Math.max(0, x0); x < Math.min(width, x1); x++) {
           const i = (y * width + x) * 4;
           const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
@@ -163,9 +144,7 @@ test('German labels render in all three stacks from the packed glyphs', async ()
     probe: PROBE, size: SIZE, small: SMALL, row: ROW, textX: TEXT_X, probeX: PROBE_X,
   });
 
-  const dir = path.join(buildDir, 'test-screens');
-  mkdirSync(dir, { recursive: true });
-  await page.screenshot({ path: path.join(dir, 'glyphs.png') });
+  await keepScreen(page, 'glyphs');
 
   assert.deepEqual(result.errors, [], 'the map reported errors');
 

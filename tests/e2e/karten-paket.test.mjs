@@ -4,10 +4,9 @@
 // (test-screens/karten-paket.png) for a look by eye.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import path from 'node:path';
-import { browserSuite, buildDir, watchErrors } from './lib/harness.mjs';
+import { browserSuite, watchErrors } from './lib/harness.mjs';
 import { demoServerSuite } from './lib/demo-server.mjs';
+import { keepScreen, openMapPage } from './lib/karte.mjs';
 
 const VIEW = { width: 960, height: 640 };
 const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
@@ -16,7 +15,7 @@ const demo = demoServerSuite();
 test('the Testgebiet package draws a map with German labels from byte ranges of the demo server', async () => {
   const page = await suite.context.newPage();
   const errors = watchErrors(page);
-  await page.goto(suite.server.url('/index.html'));
+  await openMapPage(page, suite.server);
 
   const result = await page.evaluate(async ({ server, view }) => {
     const katalog = await (await fetch(`${server}/karten/index.json`, { cache: 'no-cache' })).json();
@@ -28,14 +27,7 @@ test('the Testgebiet package draws a map with German labels from byte ranges of 
     const layers = basemaps.layers('pm0', basemaps.namedFlavor('light'), { lang: 'de' })
       .filter((l) => l.type !== 'background')
       .map((l) => ({ ...l, id: `pm0:${l.id}` }));
-    const box = document.createElement('div');
-    box.style.cssText = `position:fixed;left:0;top:0;width:${view.width}px;height:${view.height}px;z-index:2147483647`;
-    document.body.append(box);
-    const mapErrors = [];
-    const map = new maplibregl.Map({
-      container: box,
-      preserveDrawingBuffer: true,
-      fadeDuration: 0,
+    const { map, errors: mapErrors } = qvKarte.open(view, {
       center: [7.85, 47.99],
       zoom: 11,
       style: {
@@ -45,22 +37,14 @@ test('the Testgebiet package draws a map with German labels from byte ranges of 
         layers: [{ id: 'grund', type: 'background', paint: { 'background-color': '#e9e6df' } }, ...layers],
       },
     });
-    map.on('error', (e) => mapErrors.push(String(e.error?.message || e.error || e)));
-    await new Promise((resolve) => map.once('idle', resolve));
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    await qvKarte.drawn(map);
 
     const labels = map.queryRenderedFeatures({ layers: ['pm0:places_locality'] }).map((f) => f.properties['name:de']);
     const roads = map.queryRenderedFeatures({ layers: layers.filter((l) => l['source-layer'] === 'roads' && l.type === 'line').map((l) => l.id) })
       .map((f) => f.properties.kind);
 
     // Colours of the drawn map, coarsely binned.
-    const canvas = map.getCanvas();
-    const copy = document.createElement('canvas');
-    copy.width = canvas.width;
-    copy.height = canvas.height;
-    const ctx = copy.getContext('2d');
-    ctx.drawImage(canvas, 0, 0);
-    const { data } = ctx.getImageData(0, 0, copy.width, copy.height);
+    const { data } = qvKarte.pixels(map);
     const bins = new Map();
     for (let i = 0; i < data.length; i += 4) {
       const key = (data[i] >> 3) * 1024 + (data[i + 1] >> 3) * 32 + (data[i + 2] >> 3);
@@ -72,9 +56,7 @@ test('the Testgebiet package draws a map with German labels from byte ranges of 
     return { url: paket.url, mapErrors, labels, roads, colours: bins.size, commonest, white };
   }, { server: demo.origin, view: VIEW });
 
-  const dir = path.join(buildDir, 'test-screens');
-  mkdirSync(dir, { recursive: true });
-  await page.screenshot({ path: path.join(dir, 'karten-paket.png') });
+  await keepScreen(page, 'karten-paket');
 
   assert.equal(result.url, `${demo.origin}/karten/testgebiet.pmtiles`);
   assert.deepEqual(result.mapErrors, []);

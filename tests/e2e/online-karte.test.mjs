@@ -3,10 +3,11 @@
 // (test-screens/online-karte-*.png) for a look by eye.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { buildDir, launchBrowser, startAssetServer } from './lib/harness.mjs';
 import { startDemoServer } from './lib/demo-server.mjs';
+import { keepScreen, openMapPage } from './lib/karte.mjs';
 
 const VIEW = { width: 900, height: 600 };
 const SEA = [0xaa, 0xd3, 0xdf];
@@ -27,34 +28,17 @@ after(async () => {
 // the share of sea, land and dark (letter) pixels and the number of distinct colours.
 async function show(page, camera) {
   return page.evaluate(async ({ camera, tiles, view, sea, land }) => {
-    document.querySelector('#onlinekarte')?.remove();
-    const box = document.createElement('div');
-    box.id = 'onlinekarte';
-    box.style.cssText = `position:fixed;left:0;top:0;width:${view.width}px;height:${view.height}px;z-index:2147483647`;
-    document.body.append(box);
-    const errors = [];
-    const map = new maplibregl.Map({
-      container: box,
-      preserveDrawingBuffer: true,
+    const { map, errors } = qvKarte.open(view, {
       attributionControl: false,
-      fadeDuration: 0,
       ...camera,
       style: {
         version: 8,
         sources: { osm: { type: 'raster', tiles: [tiles], tileSize: 256, maxzoom: 19 } },
         layers: [{ id: 'osm', type: 'raster', source: 'osm' }],
       },
-    });
-    map.on('error', (e) => errors.push(String(e.error?.message || e.error || e)));
-    await new Promise((resolve) => map.once('idle', resolve));
-    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-    const canvas = map.getCanvas();
-    const copy = document.createElement('canvas');
-    copy.width = canvas.width;
-    copy.height = canvas.height;
-    const ctx = copy.getContext('2d');
-    ctx.drawImage(canvas, 0, 0);
-    const { data } = ctx.getImageData(0, 0, copy.width, copy.height);
+    }, 'onlinekarte');
+    await qvKarte.drawn(map);
+    const { data } = qvKarte.pixels(map);
     const near = (i, c) => Math.abs(data[i] - c[0]) <= 3 && Math.abs(data[i + 1] - c[1]) <= 3 && Math.abs(data[i + 2] - c[2]) <= 3;
     let seaPx = 0, landPx = 0, dark = 0;
     const colours = new Set();
@@ -76,16 +60,11 @@ test('MapLibre draws the raster tiles of the demo world: sea, land, roads and Ge
   page.on('response', (res) => {
     if (res.url().startsWith(demo.tileOrigin)) answers.push({ url: res.url(), status: res.status() });
   });
-  await page.goto(server.url('/index.html'));
-  if (!(await page.evaluate(() => typeof maplibregl !== 'undefined'))) {
-    await page.addScriptTag({ url: '/vendor/maplibre-gl.js' });
-  }
-  const dir = path.join(buildDir, 'test-screens');
-  mkdirSync(dir, { recursive: true });
+  await openMapPage(page, server);
 
   // The app's first camera: the whole covered region with North Sea and Baltic Sea.
   const overview = await show(page, { center: [10, 51], zoom: 5 });
-  await page.screenshot({ path: path.join(dir, 'online-karte-uebersicht.png') });
+  await keepScreen(page, 'online-karte-uebersicht');
   assert.deepEqual(overview.errors, []);
   assert.ok(overview.land > 0.3, `land ${overview.land}`);
   assert.ok(overview.sea > 0.05, `sea ${overview.sea}`);
@@ -94,7 +73,7 @@ test('MapLibre draws the raster tiles of the demo world: sea, land, roads and Ge
 
   // Freiburg im Breisgau close up: roads by class and the names of small places.
   const detail = await show(page, { center: [7.85, 48.0], zoom: 11 });
-  await page.screenshot({ path: path.join(dir, 'online-karte-freiburg.png') });
+  await keepScreen(page, 'online-karte-freiburg');
   assert.deepEqual(detail.errors, []);
   assert.ok(detail.land > 0.5, `land ${detail.land}`);
   assert.ok(detail.dark > 300, `letters: ${detail.dark} dark pixels`);

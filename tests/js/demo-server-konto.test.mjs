@@ -2,30 +2,15 @@
 // one device, account deletion checked on the server, the app configuration and its legal pages,
 // the beta sign-up with its admission rule and waiting list, and participation terms that a
 // tester has to agree to again when new ones are published.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDemoServer } from '../e2e/lib/demo-server.mjs';
-import { restClient } from './lib/rest.mjs';
+import { restSuite } from './lib/rest.mjs';
 
 const V1 = '/wp-json/quarvel/v1/';
 const DEMO = { email: 'demo@quarvel.test', password: 'quarvel-demo' };
 const GERAET = 'iPhone (App)';
 
-let demo;
-let rest;
-
-before(async () => {
-  demo = await startDemoServer({ port: 0 });
-  rest = restClient(demo.origin);
-});
-
-after(async () => {
-  await demo?.stop();
-});
-
-beforeEach(async () => {
-  await demo.reset();
-});
+const { demo, rest } = restSuite();
 
 const get = (p, o) => rest.get(V1 + p, o);
 const post = (p, body, o) => rest.post(V1 + p, body, o);

@@ -2,34 +2,20 @@
 // app reads, entity tags that stay the same for the same bytes, 304 for a matching If-None-Match,
 // slugs with a space and a slash encoded as one path component, and the cross-origin headers
 // that let the app send If-None-Match and read ETag.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startDemoServer } from '../e2e/lib/demo-server.mjs';
-import { restClient } from './lib/rest.mjs';
+import { restClient, restSuite } from './lib/rest.mjs';
 
 const V1 = '/wp-json/quarvel/v1/';
 const INDEX = V1 + 'pakete/ketten_index';
 const paketPfad = (slug) => V1 + 'pakete/ketten/' + encodeURIComponent(slug);
 const daten = JSON.parse(readFileSync(path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../data/demo/fehlersuche.json'), 'utf8'));
 
-let demo;
-let rest;
-
-before(async () => {
-  demo = await startDemoServer({ port: 0 });
-  rest = restClient(demo.origin);
-});
-
-after(async () => {
-  await demo?.stop();
-});
-
-beforeEach(async () => {
-  await demo.reset();
-});
+const { demo, rest } = restSuite();
 
 test('the index lists every model in file order with its title and number of chains', async () => {
   const r = await rest.get(INDEX);

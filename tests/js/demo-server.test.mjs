@@ -1,12 +1,12 @@
 // The demo community server as a process on a free loopback port: the sign-in flows from
 // registration to sign-out, token rotation and expiry, the error answers the app shows, the
 // cross-origin rules for the app's origins, and the control API that the browser tests rely on.
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import http from 'node:http';
 import path from 'node:path';
 import { startDemoServer } from '../e2e/lib/demo-server.mjs';
+import { rawRequest, restSuite } from './lib/rest.mjs';
 
 const V1 = '/wp-json/quarvel/v1/';
 const DEMO = { email: 'demo@quarvel.test', password: 'quarvel-demo' };
@@ -14,36 +14,8 @@ const OFFEN = { email: 'offen@quarvel.test', password: 'quarvel-demo' };
 const GERAET = 'iPhone (App)';
 const TOKEN = /^[A-Za-z0-9_-]{43}$/;
 
-let demo;
-
-before(async () => {
-  demo = await startDemoServer({ port: 0 });
-});
-
-after(async () => {
-  await demo?.stop();
-});
-
-beforeEach(async () => {
-  await demo.reset();
-});
-
-// One request; the answer as {status, headers, text, json} (json undefined when not JSON).
-async function send(method, p, { body, token, headers = {} } = {}) {
-  const h = { ...headers };
-  if (body !== undefined && !h['Content-Type']) h['Content-Type'] = 'application/json; charset=UTF-8';
-  if (token) h.Authorization = 'Bearer ' + token;
-  const res = await fetch(demo.origin + p, {
-    method,
-    headers: h,
-    body: body === undefined ? undefined : typeof body === 'string' ? body : JSON.stringify(body),
-  });
-  const text = await res.text();
-  let json;
-  try { json = JSON.parse(text); } catch { json = undefined; }
-  return { status: res.status, headers: res.headers, text, json };
-}
-
+const { demo, rest } = restSuite();
+const send = rest.send;
 const post = (p, body, o = {}) => send('POST', V1 + p, { body, ...o });
 const get = (p, o = {}) => send('GET', V1 + p, o);
 
@@ -424,18 +396,7 @@ test('rules and settings that make no sense are refused by the control API', asy
 });
 
 // One control request through node:http, which sends the Host header as given.
-function controlRequest(method, p, headers, body) {
-  return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port: demo.port, method, path: '/__control/' + p, headers }, (res) => {
-      let text = '';
-      res.setEncoding('utf8');
-      res.on('data', (c) => { text += c; });
-      res.on('end', () => resolve({ status: res.statusCode, type: res.headers['content-type'], json: JSON.parse(text) }));
-    });
-    req.once('error', reject);
-    req.end(body);
-  });
-}
+const controlRequest = (method, p, headers, body) => rawRequest(demo.port, method, '/__control/' + p, headers, body);
 
 test('the control API takes JSON from this machine only: no form posts from pages, no foreign host names', async (t) => {
   const json = 'application/json';
@@ -460,7 +421,8 @@ test('the control API takes JSON from this machine only: no form posts from page
       await demo.rule({ path: '/x', status: 500 });
       const r = await controlRequest(method, p, headers, body);
       assert.equal(r.status, status, JSON.stringify(r.json));
-      assert.match(r.type, /^application\/json/);
+      assert.match(r.headers['content-type'], /^application\/json/);
+      assert.notEqual(r.json, undefined, r.text);
       if (status === 200) return;
       assert.equal(typeof r.json.error, 'string');
       // Nothing refused takes effect: the rule is still there and the lifetimes are the defaults.

@@ -1,49 +1,19 @@
 // The demo server's offline map files: the catalogue on the request's own origin, package files
 // in single byte ranges, refusals for bad ranges and unknown paths, the cross-origin rules, and
 // the control rules that shape downloads (whole file, short body, dropped connection, throttle).
-import { test, before, after, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { startDemoServer } from '../e2e/lib/demo-server.mjs';
+import { rawRequest, restSuite } from './lib/rest.mjs';
 import { worldDir } from './lib/welt.mjs';
 
 const PAKET = '/karten/testgebiet.pmtiles';
 const datei = readFileSync(path.join(worldDir, PAKET));
 const SIZE = datei.length;
 
-let demo;
-before(async () => {
-  demo = await startDemoServer({ port: 0 });
-});
-after(async () => {
-  await demo?.stop();
-});
-beforeEach(async () => {
-  await demo.reset();
-});
-
-// One raw request (path and headers exactly as given). Resolves to {status, headers, body, complete}:
-// `complete` is false when the connection ended before the announced body was in.
-function request(method, p, headers = {}) {
-  return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port: demo.port, method, path: p, headers, agent: false }, (res) => {
-      const chunks = [];
-      let complete = false;
-      res.on('data', (c) => chunks.push(c));
-      res.on('end', () => { complete = true; });
-      res.on('close', () => {
-        const body = Buffer.concat(chunks);
-        let json;
-        try { json = JSON.parse(body.toString()); } catch { json = undefined; }
-        resolve({ status: res.statusCode, headers: res.headers, body, json, complete: complete && res.complete });
-      });
-    });
-    req.on('error', reject);
-    req.end();
-  });
-}
+const { demo } = restSuite();
+const request = (method, p, headers) => rawRequest(demo.port, method, p, headers);
 
 test('the catalogue carries absolute addresses on the origin the request came to', async () => {
   const stored = JSON.parse(readFileSync(path.join(worldDir, 'karten/index.json'), 'utf8'));

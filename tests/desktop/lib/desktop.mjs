@@ -9,6 +9,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
+import { before, after } from 'node:test';
+import { startDemoServer } from '../../e2e/lib/demo-server.mjs';
 
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -62,6 +64,23 @@ export async function startXvfb() {
     child.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
   }), 60000, 'Xvfb to start');
   return { display, stop: () => child.kill() };
+}
+
+// The hooks of a window test file that talks to the demo server: one Xvfb and one demo server
+// (on its fixed port) for the file. The returned { xvfb, demo } are filled in once started.
+export function fensterMitDemoServer() {
+  const xvfb = {};
+  const demo = {};
+  before(async () => {
+    const [x, d] = await Promise.all([startXvfb(), startDemoServer()]);
+    Object.assign(xvfb, x);
+    Object.assign(demo, d);
+  });
+  after(async () => {
+    xvfb.stop?.();
+    await demo.stop?.();
+  });
+  return { xvfb, demo };
 }
 
 // A private home for one test: data folder, config folder and the fake URL handler.
@@ -156,6 +175,30 @@ export async function pixel(display, px, py) {
 
 export async function click(display, id, px, py) {
   await x('xdotool', ['mousemove', '--window', id, String(px), String(py), 'click', '1'], display);
+}
+
+// A point near the bottom-left corner of the 1280 × 800 window and its colour on the page
+// background (the sign-in screen) and under the tab bar drawn over it (signed in).
+export const UNTEN = { at: [10, 790], seite: '#f2efe9', leiste: '#fefefe' };
+
+// The id of the Quarvel window, once the point near its bottom-left corner shows `farbe`.
+export async function quarvelFenster(display, farbe, was) {
+  const [id] = await waitFor(() => windowsNamed(display, 'Quarvel'), 'the Quarvel window');
+  await waitFor(async () => (await pixel(display, ...UNTEN.at)) === farbe, was);
+  return id;
+}
+
+// Signs in with konto ({ email, passwort }) on the sign-in screen of window `id`: focus the window,
+// then go through the fields with the keyboard (e-mail, password, button). Resolves once the tab
+// bar is drawn.
+export async function anmelden(display, id, konto) {
+  await x('xdotool', ['mousemove', '--window', id, '600', '700', 'click', '1'], display);
+  await x('xdotool', ['key', '--window', id, 'Tab'], display);
+  await x('xdotool', ['type', '--delay', '20', konto.email], display);
+  await x('xdotool', ['key', 'Tab'], display);
+  await x('xdotool', ['type', '--delay', '20', konto.passwort], display);
+  await x('xdotool', ['key', 'Tab', 'space'], display);
+  await waitFor(async () => (await pixel(display, ...UNTEN.at)) === UNTEN.leiste, 'the tab bar after signing in');
 }
 
 // Loopback server on the community-server origin of the demo build: records every request.

@@ -103,10 +103,11 @@ function control(origin, port, tileOrigin, stop) {
 
 // The usual hooks of a test file that talks to the demo server: one server for the file, back to
 // its seeded state before each test. The returned object gets the server's operations once started.
-export function demoServerSuite() {
+// `options` go to startDemoServer.
+export function demoServerSuite(options) {
   const demo = {};
   before(async () => {
-    Object.assign(demo, await startDemoServer());
+    Object.assign(demo, await startDemoServer(options));
   });
   after(async () => {
     await demo.stop?.();
