@@ -1,0 +1,391 @@
+// The map tab in Chromium against the asset server and the demo community server: the camera kept
+// across a reload, the online or offline choice with its hints, following the position (the sensor
+// driven through DevTools) with its three states and the speed zoom, the "Route" button and the
+// navigation context, the window's network events, and maps released when the view is rebuilt.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { browserSuite } from './lib/harness.mjs';
+import { demoServerSuite } from './lib/demo-server.mjs';
+import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
+import { keepScreen } from './lib/karte.mjs';
+import { KACHELN, karteOeffnen, kamera, standortQuelle, kachelAnfragen } from './lib/kartentab.mjs';
+
+const VIEW = { width: 800, height: 600 };
+const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
+const demo = demoServerSuite();
+
+const lage = (c, z) => JSON.stringify({ c, z });
+const nah = (a, b, eps = 1e-6) => Math.abs(a - b) < eps;
+
+const hinweisText = (page) => page.evaluate(() => {
+  const h = document.querySelector('.kartenhinweis');
+  return h && !h.hidden ? h.textContent : '';
+});
+const knoepfe = (page) => page.evaluate(() => [...document.querySelector('#ansicht').children].map((n) =>
+  [n.id ? '#' + n.id : '.' + [...n.classList].join('.'), n.id ? '' : n.textContent, n.getAttribute('aria-label') || '', n.hidden]));
+const folgeZustand = (page) => page.evaluate(() => ({
+  an: document.querySelector('[aria-label="Mein Standort folgen"]').classList.contains('an'),
+  zentrieren: Boolean(document.querySelector('.zentrieren-unten') && !document.querySelector('.zentrieren-unten').hidden),
+}));
+
+async function kartenTabNochmal(page) {
+  const vorher = await page.evaluate(() => window.__karten.length);
+  await page.locator('#leiste button[data-tab="karte"]').click();
+  await page.waitForFunction((n) => window.__karten.length > n, vorher);
+}
+
+// A user's drag across the map, through the mouse.
+async function ziehen(page) {
+  await page.mouse.move(400, 300);
+  await page.mouse.down();
+  await page.mouse.move(440, 320, { steps: 5 });
+  await page.mouse.move(480, 340, { steps: 5 });
+  await page.mouse.up();
+}
+
+// Sends a fix and resolves with the camera once the move it causes has ended.
+async function fixMitBewegung(page, quelle, fix) {
+  const bewegt = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  await quelle.fix(fix);
+  return bewegt;
+}
+
+// Sends a fix that must not move the camera: a hint is put up first, and the fix clears it.
+async function fixOhneBewegung(page, quelle, fix) {
+  const vorher = await kamera(page);
+  await page.evaluate(() => {
+    const h = document.querySelector('.kartenhinweis');
+    h.textContent = 'wartet';
+    h.hidden = false;
+  });
+  await quelle.fix(fix);
+  await page.waitForFunction(() => document.querySelector('.kartenhinweis').hidden);
+  assert.deepEqual(await kamera(page), vorher, 'the camera stayed');
+}
+
+test('first start: the screen elements in order, the camera of a first start, kept across a reload', async () => {
+  const page = await karteOeffnen(suite, demo);
+  const konsole = beobachten(page);
+  await page.evaluate(() => qvKarteTest.ruhig());
+  assert.deepEqual(await knoepfe(page), [
+    ['.ortsknopf', 'Zoom auto', 'Auto-Zoom umschalten', false],
+    ['.ortsknopf', 'Route', 'Route planen', false],
+    ['#kartenflaeche', '', '', false],
+    ['.kartenhinweis', '', '', true],
+    ['.ortsknopf', '◎', 'Mein Standort folgen', false],
+    ['.ortsknopf', 'Online', 'Offline-Karte umschalten', false],
+  ]);
+  assert.deepEqual(await kamera(page), { c: [10, 51], z: 5 });
+  const link = await page.evaluate(() => {
+    const a = [...document.querySelectorAll('#kartenflaeche .maplibregl-ctrl-bottom-left .maplibregl-ctrl-attrib a')]
+      .find((l) => l.textContent.includes('OpenStreetMap'));
+    return { text: a.textContent, target: a.target, rel: a.rel, https: a.href.startsWith('https://') };
+  });
+  assert.deepEqual(link, { text: '© OpenStreetMap-Mitwirkende', target: '_blank', rel: 'noopener noreferrer', https: true });
+  await keepScreen(page, 'karte-erster-start');
+
+  const bewegt = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  await page.evaluate(() => qvKarteTest.karte().jumpTo({ center: [7.85, 48.0], zoom: 9.25 }));
+  await bewegt;
+  const gespeichert = await page.evaluate(() => JSON.parse(localStorage.getItem('qv_kartenlage')));
+  assert.ok(nah(gespeichert.c[0], 7.85) && nah(gespeichert.c[1], 48.0) && gespeichert.z === 9.25, JSON.stringify(gespeichert));
+
+  await page.reload();
+  await page.waitForFunction(() => window.__karten.length > 0);
+  const k = await kamera(page);
+  assert.ok(nah(k.c[0], 7.85) && nah(k.c[1], 48.0) && k.z === 9.25, JSON.stringify(k));
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
+test('a stored camera that is unreadable or of the wrong shape counts as absent', async () => {
+  const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([9, 50], 7) } });
+  assert.deepEqual(await kamera(page), { c: [9, 50], z: 7 });
+  const faelle = ['{', 'null', '"x"', '[]', lage([9], 7), lage(['9', 50], 7), lage([9, 50], '7'),
+    lage([200, 50], 7), lage([9, 95], 7), lage([9, 50], -1), '{"c":[9,50]}'];
+  for (const roh of faelle) {
+    await page.evaluate((r) => localStorage.setItem('qv_kartenlage', r), roh);
+    await kartenTabNochmal(page);
+    assert.deepEqual(await kamera(page), { c: [10, 51], z: 5 }, roh);
+  }
+});
+
+test('rebuilding the view and leaving the tab release every map and its drawing context', async () => {
+  const page = await karteOeffnen(suite, demo);
+  for (let i = 0; i < 18; i++) await kartenTabNochmal(page);
+  await page.evaluate(() => qvKarteTest.ruhig());
+  await page.locator('#leiste button[data-tab="konto"]').click();
+  await page.locator('#ansicht .seite').waitFor();
+  const zustand = await page.evaluate(() => window.__karten.map((k) => ({
+    entfernt: k._removed === true,
+    kontextWeg: k.getCanvas().getContext('webgl2')?.isContextLost() ?? k.getCanvas().getContext('webgl')?.isContextLost() ?? true,
+  })));
+  assert.equal(zustand.length, 19);
+  assert.deepEqual(zustand.filter((z) => !z.entfernt || !z.kontextWeg), []);
+  assert.equal(await page.evaluate(() => document.querySelector('#kartenflaeche')), null);
+  await kartenTabNochmal(page);
+  await page.evaluate(() => qvKarteTest.ruhig());
+});
+
+test('dark scheme: the raster layer is dimmed', async () => {
+  const ctx = suite.context;
+  await ctx.close();
+  suite.context = await suite.browser.newContext({ viewport: VIEW, deviceScaleFactor: 1, colorScheme: 'dark' });
+  const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([7.85, 48.0], 9) } });
+  await page.evaluate(() => qvKarteTest.ruhig());
+  const paint = await page.evaluate(() => {
+    const k = qvKarteTest.karte();
+    return ['raster-brightness-max', 'raster-brightness-min', 'raster-saturation', 'raster-contrast'].map((p) => k.getPaintProperty('osm', p));
+  });
+  assert.deepEqual(paint, [0.42, 0, -0.35, 0.1]);
+  await keepScreen(page, 'karte-dunkel');
+});
+
+test('following: start, pause on a user drag only, "Zentrieren", "◎" while paused, and off', async () => {
+  const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([8.4, 49.0], 12), qv_autozoom: 'false' } });
+  const konsole = beobachten(page);
+  const quelle = await standortQuelle(suite.context, page, suite.server.origin);
+  await page.evaluate(() => qvKarteTest.ruhig());
+  assert.deepEqual(await folgeZustand(page), { an: false, zentrieren: false });
+
+  await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
+  assert.deepEqual(await folgeZustand(page), { an: true, zentrieren: false });
+  let k = await fixMitBewegung(page, quelle, { lat: 49.01, lng: 8.41 });
+  assert.ok(nah(k.c[0], 8.41) && nah(k.c[1], 49.01) && k.z === 15, JSON.stringify(k));
+
+  // The program's own moves (a jump of the camera, following itself) do not pause.
+  const jump = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  await page.evaluate(() => qvKarteTest.karte().easeTo({ zoom: 16, duration: 0 }));
+  await jump;
+  k = await fixMitBewegung(page, quelle, { lat: 49.02, lng: 8.42 });
+  assert.ok(nah(k.c[1], 49.02) && k.z === 16, JSON.stringify(k));
+  assert.deepEqual(await folgeZustand(page), { an: true, zentrieren: false });
+
+  // A user's drag pauses: "Zentrieren" shows, the button stays on, fixes move nothing.
+  await ziehen(page);
+  await page.locator('.zentrieren-unten').waitFor();
+  assert.deepEqual(await folgeZustand(page), { an: true, zentrieren: true });
+  await fixOhneBewegung(page, quelle, { lat: 49.03, lng: 8.43 });
+
+  // "Zentrieren" goes to the last fix at zoom 15 or more and follows again.
+  const zurueck = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  await page.getByRole('button', { name: 'Zentrieren' }).click();
+  k = await zurueck;
+  assert.ok(nah(k.c[0], 8.43) && nah(k.c[1], 49.03) && k.z === 16, JSON.stringify(k));
+  assert.deepEqual(await folgeZustand(page), { an: true, zentrieren: false });
+  k = await fixMitBewegung(page, quelle, { lat: 49.04, lng: 8.44 });
+  assert.ok(nah(k.c[1], 49.04), JSON.stringify(k));
+
+  // "◎" while paused ends following entirely.
+  await ziehen(page);
+  await page.locator('.zentrieren-unten').waitFor();
+  await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
+  assert.deepEqual(await folgeZustand(page), { an: false, zentrieren: false });
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
+test('following without the permission: the hint, and the state stays off', async () => {
+  const page = await karteOeffnen(suite, demo);
+  await page.evaluate(() => qvKarteTest.ruhig());
+  await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
+  await page.waitForFunction(() => !document.querySelector('.kartenhinweis').hidden);
+  assert.equal(await hinweisText(page), 'Standort ist aus. Du kannst ihn in den iPhone-Einstellungen erlauben.');
+  assert.deepEqual(await folgeZustand(page), { an: false, zentrieren: false });
+});
+
+test('speed zoom: from zoom 12 at 0 km/h toward 17.2; fixes without a usable speed keep at least 15', async () => {
+  const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([8.4, 49.0], 12) } });
+  const quelle = await standortQuelle(suite.context, page, suite.server.origin);
+  await page.evaluate(() => qvKarteTest.ruhig());
+  await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
+  const zooms = [];
+  for (let i = 0; i < 4; i++) zooms.push((await fixMitBewegung(page, quelle, { lat: 49 + i * 1e-3, lng: 8.4, speed: 0 })).z);
+  const erwartet = [12, 13.56, 13.56 + (17.2 - 13.56) * 0.3];
+  erwartet.push(erwartet[2] + (17.2 - erwartet[2]) * 0.3);
+  zooms.forEach((z, i) => assert.ok(nah(z, erwartet[i], 1e-9), `fix ${i}: ${z} against ${erwartet[i]}`));
+
+  // At 100 km/h the smoothing turns toward 13.8.
+  const schnell = (await fixMitBewegung(page, quelle, { lat: 49.01, lng: 8.4, speed: 100 / 3.6 })).z;
+  assert.ok(nah(schnell, erwartet[3] + (13.8 - erwartet[3]) * 0.3, 1e-9), String(schnell));
+
+  // Without speed, or with a negative one: at least 15, else the zoom stays.
+  for (const [start, speed, ziel] of [[12, undefined, 15], [16.5, undefined, 16.5], [12, -1, 15]]) {
+    const jump = page.evaluate(() => qvKarteTest.naechstesMoveend());
+    await page.evaluate((z) => qvKarteTest.karte().jumpTo({ zoom: z }), start);
+    await jump;
+    const z = (await fixMitBewegung(page, quelle, { lat: 49.02, lng: 8.4, speed })).z;
+    assert.equal(z, ziel, `from ${start} with speed ${speed}`);
+  }
+
+  // "Zoom fest": stored, relabelled, and a zoom of 15 or more stays whatever the speed.
+  await page.getByRole('button', { name: 'Auto-Zoom umschalten' }).click();
+  assert.equal(await page.getByRole('button', { name: 'Auto-Zoom umschalten' }).textContent(), 'Zoom fest');
+  assert.equal(await page.evaluate(() => localStorage.getItem('qv_autozoom')), 'false');
+  const jump = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  await page.evaluate(() => qvKarteTest.karte().jumpTo({ zoom: 15.3 }));
+  await jump;
+  assert.equal((await fixMitBewegung(page, quelle, { lat: 49.03, lng: 8.4, speed: 0 })).z, 15.3);
+});
+
+test('a user zoom holds the speed zoom off for 8000 ms; then the smoothing starts from that zoom', async () => {
+  await suite.context.clock.install();
+  const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([8.4, 49.0], 12) } });
+  const quelle = await standortQuelle(suite.context, page, suite.server.origin);
+  await page.evaluate(() => qvKarteTest.ruhig());
+  await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
+  await fixMitBewegung(page, quelle, { lat: 49.0, lng: 8.4, speed: 0 });
+
+  // The user zooms with the wheel: following pauses; "Zentrieren" brings it back.
+  await page.mouse.move(400, 300);
+  const gezoomt = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  await page.mouse.wheel(0, -300);
+  await gezoomt;
+  await page.locator('.zentrieren-unten').waitFor();
+  const zentriert = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  await page.getByRole('button', { name: 'Zentrieren' }).click();
+  const z0 = (await zentriert).z;
+  assert.ok(z0 >= 15, String(z0));
+
+  // Within 8000 ms of the gesture: fixes keep the zoom.
+  assert.equal((await fixMitBewegung(page, quelle, { lat: 49.001, lng: 8.4, speed: 0 })).z, z0);
+  await page.clock.fastForward(8100);
+  // The first later fix starts the smoothing at the current zoom; the next moves 30 % of the way.
+  assert.equal((await fixMitBewegung(page, quelle, { lat: 49.002, lng: 8.4, speed: 0 })).z, z0);
+  const z2 = (await fixMitBewegung(page, quelle, { lat: 49.003, lng: 8.4, speed: 0 })).z;
+  assert.ok(nah(z2, z0 + (17.2 - z0) * 0.3, 1e-9), `${z2} from ${z0}`);
+});
+
+test('"Route": unavailable without the navigation screens; the context it hands over; sign-in when signed out', async () => {
+  const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([8.4, 49.0], 14) } });
+  const quelle = await standortQuelle(suite.context, page, suite.server.origin);
+  await page.evaluate(() => qvKarteTest.ruhig());
+  const navDa = await page.evaluate(() => typeof window.QvNav?.oeffnen === 'function');
+  if (!navDa) {
+    await page.getByRole('button', { name: 'Route planen' }).click();
+    assert.equal(await hinweisText(page), 'Navigation ist nicht verfügbar.');
+  }
+
+  // Navigation screens that record what they are handed.
+  await page.evaluate(() => {
+    window.QvNav = { oeffnen: (ctx) => { window.__ctx = ctx; }, beschaeftigt: () => false, laeuft: () => false };
+  });
+  await page.getByRole('button', { name: 'Route planen' }).click();
+  const ctx = await page.evaluate(() => ({
+    keys: Object.keys(window.__ctx).sort(),
+    karte: window.__ctx.karte === qvKarteTest.karte(),
+    ansicht: window.__ctx.ansicht === document.querySelector('#ansicht'),
+    position: window.__ctx.position(),
+    folgt: window.__ctx.folgt(),
+  }));
+  assert.deepEqual(ctx, { keys: ['ansicht', 'api', 'folgt', 'karte', 'pauseFolgen', 'position'], karte: true, ansicht: true, position: null, folgt: true });
+  await fixMitBewegung(page, quelle, { lat: 49.05, lng: 8.45 });
+  assert.deepEqual(await page.evaluate(() => window.__ctx.position()), { lat: 49.05, lng: 8.45 });
+
+  // pauseFolgen: a true value does nothing; a false one resumes after a user's drag.
+  await ziehen(page);
+  await page.locator('.zentrieren-unten').waitFor();
+  assert.equal(await page.evaluate(() => { window.__ctx.pauseFolgen(true); return window.__ctx.folgt(); }), false);
+  assert.equal(await page.evaluate(() => { window.__ctx.pauseFolgen(false); return window.__ctx.folgt(); }), true);
+  assert.deepEqual(await folgeZustand(page), { an: true, zentrieren: false });
+
+  // Signed out: the sign-in screen, and no watch is started.
+  await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
+  await page.evaluate(() => localStorage.removeItem('qv_tok'));
+  await page.getByRole('button', { name: 'Route planen' }).click();
+  await page.locator('#ansicht .logo').waitFor();
+  assert.equal(await page.evaluate(() => document.querySelector('#leiste').hidden), true);
+  assert.equal(await page.evaluate(() => document.querySelector('[aria-label="Mein Standort folgen"]').classList.contains('an')), false);
+});
+
+test('a busy planner is bound to every new map; going offline rebuilds only the plain map', async () => {
+  const page = await karteOeffnen(suite, demo);
+  await page.evaluate(() => qvKarteTest.ruhig());
+  await page.evaluate(() => {
+    window.__angebunden = [];
+    window.__busy = true;
+    window.QvNav = { oeffnen() {}, beschaeftigt: () => window.__busy, laeuft: () => false, anbinden: (ctx) => window.__angebunden.push(ctx) };
+  });
+  await kartenTabNochmal(page);
+  await page.waitForFunction(() => window.__angebunden.length === 1);
+  assert.equal(await page.evaluate(() => window.__angebunden[0].karte === qvKarteTest.karte()
+    && window.__angebunden[0].ansicht === document.querySelector('#ansicht')), true);
+
+  // Offline while the planner is open: no rebuild.
+  const vorher = await page.evaluate(() => window.__karten.length);
+  await suite.context.setOffline(true);
+  await page.waitForFunction(() => navigator.onLine === false);
+  await suite.context.setOffline(false);
+  await page.waitForFunction(() => navigator.onLine === true);
+  assert.equal(await page.evaluate(() => window.__karten.length), vorher);
+
+  // Offline on the plain map: rebuilt, online for lack of packages, with the hint.
+  await page.evaluate(() => { window.__busy = false; });
+  await suite.context.setOffline(true);
+  await page.waitForFunction((n) => window.__karten.length > n, vorher);
+  await page.waitForFunction(() => !document.querySelector('.kartenhinweis').hidden);
+  assert.equal(await hinweisText(page), 'Du bist offline und hast keine Offline-Karte geladen (Konto › Offline-Karten).');
+  assert.equal(await page.getByRole('button', { name: 'Offline-Karte umschalten' }).textContent(), 'Online');
+  await suite.context.setOffline(false);
+});
+
+test('the offline wish: no package gives the online map with a hint; packages give the offline style', async () => {
+  const page = await karteOeffnen(suite, demo, { speicher: { qv_offlinekarte: 'true' } });
+  const modus = page.getByRole('button', { name: 'Offline-Karte umschalten' });
+  await modus.waitFor();
+  assert.equal(await modus.textContent(), 'Online');
+  assert.equal(await hinweisText(page), 'Keine Offline-Karte geladen. Unter Konto › Offline-Karten laden.');
+
+  // The button asks for the other map and rebuilds: online, no hint.
+  await modus.click();
+  await page.waitForFunction(() => window.__karten.length === 2);
+  assert.equal(await page.evaluate(() => localStorage.getItem('qv_offlinekarte')), 'false');
+  assert.equal(await hinweisText(page), '');
+  await page.evaluate(() => qvKarteTest.ruhig());
+
+  // An offline store with a finished package: its style, made for the page's folder.
+  await page.evaluate(() => {
+    window.QvKarten = {
+      fertige: async () => [{ id: 'de', fertig: true }],
+      stil: (liste, basis) => {
+        window.__stil = { liste, basis };
+        return { version: 8, sources: {}, layers: [{ id: 'hg', type: 'background', paint: { 'background-color': '#abcdef' } }] };
+      },
+    };
+  });
+  await page.getByRole('button', { name: 'Offline-Karte umschalten' }).click();
+  await page.waitForFunction(() => window.__karten.length === 3);
+  await page.evaluate(() => qvKarteTest.ruhig());
+  assert.equal(await page.getByRole('button', { name: 'Offline-Karte umschalten' }).textContent(), 'Offl.');
+  assert.deepEqual(await page.evaluate(() => window.__stil), { liste: [{ id: 'de', fertig: true }], basis: suite.server.origin + '/' });
+  assert.equal(await page.evaluate(() => qvKarteTest.karte().getLayer('hg') !== undefined), true);
+
+  // A store that fails to list: online, no hint.
+  await page.evaluate(() => { window.QvKarten.fertige = () => Promise.reject(new Error('kaputt')); });
+  await kartenTabNochmal(page);
+  await page.getByRole('button', { name: 'Offline-Karte umschalten' }).waitFor();
+  assert.equal(await page.getByRole('button', { name: 'Offline-Karte umschalten' }).textContent(), 'Online');
+  assert.equal(await hinweisText(page), '');
+});
+
+// The centre of tile x/y at level z: a view of 800 × 600 at zoom z + 2 sees only that tile.
+function kachelMitte(z, x, y) {
+  const n = 2 ** z;
+  const lat = (Math.atan(Math.sinh(Math.PI * (1 - (2 * (y + 0.5)) / n))) * 180) / Math.PI;
+  return [((x + 0.5) / n) * 360 - 180, lat];
+}
+
+test('coming back online clears a pin hint and asks again for the tile that failed', async () => {
+  await demo.rule({ method: 'GET', path: KACHELN, status: 503, body: { message: 'weg' }, times: 1 });
+  const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage(kachelMitte(7, 67, 43), 9) } });
+  await page.waitForFunction(() => !document.querySelector('.kartenhinweis').hidden);
+  assert.equal(await hinweisText(page), 'Pins nicht erreichbar. Eventuell kein Netz.');
+  assert.deepEqual(await kachelAnfragen(demo), ['7/67/43']);
+  await page.evaluate(() => dispatchEvent(new Event('online')));
+  assert.equal(await hinweisText(page), '');
+  await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN).length === 2, 'the tile asked again');
+  // Answered now: the next online event asks again too (the set was emptied), but a move does not.
+  await page.evaluate(() => qvKarteTest.ruhig());
+  const bewegt = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  await page.evaluate(() => qvKarteTest.karte().panBy([10, 10], { duration: 0 }));
+  await bewegt;
+  assert.deepEqual(await kachelAnfragen(demo), ['7/67/43', '7/67/43']);
+});
