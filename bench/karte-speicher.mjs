@@ -9,7 +9,7 @@ import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  startXvfb, makeHome, shellEnv, startShell, quarvelFenster, anmelden, waitFor, x, UNTEN,
+  startXvfb, makeHome, shellEnv, startShell, quarvelFenster, anmelden, waitFor, flaechenFarben, UNTEN,
 } from '../tests/desktop/lib/desktop.mjs';
 import { startAssetServer } from '../tests/e2e/lib/harness.mjs';
 import { startDemoServer } from '../tests/e2e/lib/demo-server.mjs';
@@ -55,15 +55,9 @@ function baumSpeicher(pid) {
   return { kib, prozesse: alle.length };
 }
 
-// The colours of the map area, as the desktop test samples them.
-async function kartenFarben(display) {
-  const out = await x('import', ['-window', 'root', '-crop', '1200x700+0+60', '+repage', '-scale', '40x24!', '-depth', '8', 'txt:-'], display);
-  return new Set([...out.matchAll(/#[0-9A-F]{6}/gi)].map((m) => m[0].toLowerCase())).size;
-}
-
 // Waits until the map is drawn and the tile server has been quiet for two seconds in a row.
 async function kartenRuhe(display, demo) {
-  await waitFor(async () => (await kartenFarben(display)) >= 12, 'the drawn map');
+  await waitFor(async () => (await flaechenFarben(display, [0, 60, 1200, 700], [40, 24])).size >= 12, 'the drawn map');
   let vorher = -1;
   await waitFor(async () => {
     const k = await demo.kacheln();

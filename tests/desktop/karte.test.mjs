@@ -5,21 +5,15 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, x, waitFor, screenshot,
+  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, waitFor, screenshot,
   UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
 import { DEMO_KONTO, anfragen } from '../e2e/lib/sitzung.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
 
-// The colours of the map area (the window above the tab bar, left of the round buttons), shrunk to
-// a grid of 40 × 24 samples, counted by colour.
-async function kartenFarben(display) {
-  const out = await x('import', ['-window', 'root', '-crop', '1200x700+0+60', '+repage', '-scale', '40x24!', '-depth', '8', 'txt:-'], display);
-  const zaehler = new Map();
-  for (const m of out.matchAll(/#[0-9A-F]{6}/gi)) zaehler.set(m[0].toLowerCase(), (zaehler.get(m[0].toLowerCase()) || 0) + 1);
-  return zaehler;
-}
+// The map area (the window above the tab bar, left of the round buttons), sampled on a 40 × 24 grid.
+const KARTENFLAECHE = [[0, 60, 1200, 700], [40, 24]];
 
 test('Karte im Fenster: nach der Anmeldung zeigt die Karte die Rasterkacheln und fragt die Pins ab', async () => {
   const home = makeHome();
@@ -36,7 +30,7 @@ test('Karte im Fenster: nach der Anmeldung zeigt die Karte die Rasterkacheln und
     await waitFor(async () => (await anfragen(demo)).some((a) => a.path === '/wp-json/qvp-poi/v1/pois/kacheln'), 'a pin tile request');
     // Drawn: many colours, none of them covering most of the map area.
     const farben = await waitFor(async () => {
-      const f = await kartenFarben(xvfb.display);
+      const f = await flaechenFarben(xvfb.display, ...KARTENFLAECHE);
       return f.size >= 12 && Math.max(...f.values()) < 0.8 * 40 * 24 ? f : null;
     }, 'the drawn map');
     const dir = path.join(buildDir, 'test-screens');

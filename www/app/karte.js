@@ -120,8 +120,7 @@ export function kartenBauen(flaeche, start, stilObj) {
 function navAnbinden(karte) {
   const nav = globalThis.QvNav;
   try {
-    if (nav && typeof nav.beschaeftigt === 'function' && nav.beschaeftigt() && typeof nav.anbinden === 'function'
-      && rahmen.karte === karte && kontextMachen) {
+    if (navFragen('beschaeftigt') && typeof nav.anbinden === 'function' && rahmen.karte === karte && kontextMachen) {
       nav.anbinden(kontextMachen());
     }
   } catch {
@@ -134,19 +133,11 @@ function navVorhanden() {
   return Boolean(nav) && typeof nav.oeffnen === 'function';
 }
 
-function navBeschaeftigt() {
+// The answer of a navigation screens' query (beschaeftigt, laeuft); false without the screens.
+function navFragen(name) {
   const nav = globalThis.QvNav;
   try {
-    return Boolean(nav) && typeof nav.beschaeftigt === 'function' && Boolean(nav.beschaeftigt());
-  } catch {
-    return false;
-  }
-}
-
-function navLaeuft() {
-  const nav = globalThis.QvNav;
-  try {
-    return Boolean(nav) && typeof nav.laeuft === 'function' && Boolean(nav.laeuft());
+    return Boolean(nav) && typeof nav[name] === 'function' && Boolean(nav[name]());
   } catch {
     return false;
   }
@@ -214,7 +205,7 @@ export function zeigeKarte() {
     letzte = [longitude, latitude];
     const karte = rahmen.karte;
     if (!folgen || !karte) return;
-    if (navLaeuft()) return;
+    if (navFragen('laeuft')) return;
     let z = karte.getZoom();
     if (autoZoom && Date.now() - nutzerZoom > NUTZER_ZOOM_MS && istZahl(speed) && speed >= 0) {
       tempoZoom = tempoSchritt(tempoZoom, z, zielZoom(speed * 3.6));
@@ -358,7 +349,7 @@ export function zeigeKarte() {
 // Coming back online clears a network hint and asks for the visible pin tiles again.
 export function netzBeobachten() {
   window.addEventListener('offline', () => {
-    if (rahmen.karte && !document.hidden && !navBeschaeftigt()) zeigeKarte();
+    if (rahmen.karte && !document.hidden && !navFragen('beschaeftigt')) zeigeKarte();
   });
   window.addEventListener('online', () => {
     if (/nicht erreichbar|kein netz/i.test(hinweisText())) hinweis('');
