@@ -198,7 +198,7 @@ test('speed zoom: from zoom 12 at 0 km/h toward 17.2; fixes without a usable spe
   await page.evaluate(() => qvKarteTest.ruhig());
   await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
   const zooms = [];
-  for (let i = 0; i < 4; i++) zooms.push((await fixMitBewegung(page, quelle, { lat: 49 + i * 1e-3, lng: 8.4, speed: 0 })).z);
+  for (let i = 1; i <= 4; i++) zooms.push((await fixMitBewegung(page, quelle, { lat: 49 + i * 1e-3, lng: 8.4, speed: 0 })).z);
   const erwartet = [12, 13.56, 13.56 + (17.2 - 13.56) * 0.3];
   erwartet.push(erwartet[2] + (17.2 - erwartet[2]) * 0.3);
   zooms.forEach((z, i) => assert.ok(nah(z, erwartet[i], 1e-9), `fix ${i}: ${z} against ${erwartet[i]}`));
@@ -227,10 +227,13 @@ test('speed zoom: from zoom 12 at 0 km/h toward 17.2; fixes without a usable spe
 });
 
 test('a user zoom holds the speed zoom off for 8000 ms; then the smoothing starts from that zoom', async () => {
-  await suite.context.clock.install();
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([8.4, 49.0], 12) } });
   const quelle = await standortQuelle(suite.context, page, suite.server.origin);
   await page.evaluate(() => qvKarteTest.ruhig());
+  // The page's date stands still (the map's animations run on their own clock), so that a slow
+  // machine cannot let the 8000 ms pass early.
+  const t = Date.now();
+  await page.clock.setFixedTime(t);
   await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
   await fixMitBewegung(page, quelle, { lat: 49.0, lng: 8.4, speed: 0 });
 
@@ -247,7 +250,7 @@ test('a user zoom holds the speed zoom off for 8000 ms; then the smoothing start
 
   // Within 8000 ms of the gesture: fixes keep the zoom.
   assert.equal((await fixMitBewegung(page, quelle, { lat: 49.001, lng: 8.4, speed: 0 })).z, z0);
-  await page.clock.fastForward(8100);
+  await page.clock.setFixedTime(t + 8100);
   // The first later fix starts the smoothing at the current zoom; the next moves 30 % of the way.
   assert.equal((await fixMitBewegung(page, quelle, { lat: 49.002, lng: 8.4, speed: 0 })).z, z0);
   const z2 = (await fixMitBewegung(page, quelle, { lat: 49.003, lng: 8.4, speed: 0 })).z;
@@ -289,11 +292,20 @@ test('"Route": unavailable without the navigation screens; the context it hands 
 
   // Signed out: the sign-in screen, and no watch is started.
   await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
-  await page.evaluate(() => localStorage.removeItem('qv_tok'));
+  await page.evaluate(() => {
+    localStorage.removeItem('qv_tok');
+    const g = navigator.geolocation;
+    const echt = g.watchPosition.bind(g);
+    window.__watches = 0;
+    g.watchPosition = (...a) => {
+      window.__watches += 1;
+      return echt(...a);
+    };
+  });
   await page.getByRole('button', { name: 'Route planen' }).click();
   await page.locator('#ansicht .logo').waitFor();
   assert.equal(await page.evaluate(() => document.querySelector('#leiste').hidden), true);
-  assert.equal(await page.evaluate(() => document.querySelector('[aria-label="Mein Standort folgen"]').classList.contains('an')), false);
+  assert.equal(await page.evaluate(() => window.__watches), 0);
 });
 
 test('a busy planner is bound to every new map; going offline rebuilds only the plain map', async () => {
@@ -309,10 +321,22 @@ test('a busy planner is bound to every new map; going offline rebuilds only the 
   assert.equal(await page.evaluate(() => window.__angebunden[0].karte === qvKarteTest.karte()
     && window.__angebunden[0].ansicht === document.querySelector('#ansicht')), true);
 
+  // Every offline event counted after the app's own listener has run, every hint text recorded
+  // (the failing pin tiles replace the hint soon after).
+  await page.evaluate(() => {
+    window.__offline = 0;
+    addEventListener('offline', () => { window.__offline += 1; });
+    window.__hinweise = [];
+    new MutationObserver(() => {
+      const h = document.querySelector('.kartenhinweis');
+      if (h && !h.hidden) window.__hinweise.push(h.textContent);
+    }).observe(document.querySelector('#ansicht'), { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+
   // Offline while the planner is open: no rebuild.
   const vorher = await page.evaluate(() => window.__karten.length);
   await suite.context.setOffline(true);
-  await page.waitForFunction(() => navigator.onLine === false);
+  await page.waitForFunction(() => window.__offline === 1);
   await suite.context.setOffline(false);
   await page.waitForFunction(() => navigator.onLine === true);
   assert.equal(await page.evaluate(() => window.__karten.length), vorher);
@@ -320,9 +344,9 @@ test('a busy planner is bound to every new map; going offline rebuilds only the 
   // Offline on the plain map: rebuilt, online for lack of packages, with the hint.
   await page.evaluate(() => { window.__busy = false; });
   await suite.context.setOffline(true);
+  await page.waitForFunction(() => window.__offline === 2);
   await page.waitForFunction((n) => window.__karten.length > n, vorher);
-  await page.waitForFunction(() => !document.querySelector('.kartenhinweis').hidden);
-  assert.equal(await hinweisText(page), 'Du bist offline und hast keine Offline-Karte geladen (Konto › Offline-Karten).');
+  await page.waitForFunction(() => window.__hinweise.includes('Du bist offline und hast keine Offline-Karte geladen (Konto › Offline-Karten).'));
   assert.equal(await page.getByRole('button', { name: 'Offline-Karte umschalten' }).textContent(), 'Online');
   await suite.context.setOffline(false);
 });

@@ -192,6 +192,8 @@ test('answers that are not JSON or not objects count as empty; nothing throws', 
     { body: { p: [[1, 1e400, 2, 'x', 'y']], b: [[1, 2, -3, {}]] } },
   ]) {
     await demo.reset();
+    await suite.context.close();
+    suite.context = await suite.browser.newContext({ viewport: VIEW, deviceScaleFactor: 1 });
     await demo.rule({ method: 'GET', path: KACHELN, status: 200, times: 1, ...regel });
     const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage(MITTE, 9) } });
     const konsole = beobachten(page);
@@ -199,7 +201,6 @@ test('answers that are not JSON or not objects count as empty; nothing throws', 
     assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('qv_pins_cache'))), { type: 'FeatureCollection', features: [] });
     assert.equal(await page.evaluate(() => document.querySelector('.kartenhinweis').hidden), true);
     assert.deepEqual(fremdeFehler(konsole), [], JSON.stringify(regel));
-    await page.close();
   }
 });
 
