@@ -10,7 +10,7 @@ import { demoServerSuite } from './lib/demo-server.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
 import { keepScreen } from './lib/karte.mjs';
-import { KACHELN, karteOeffnen, kamera, kachelAnfragen } from './lib/kartentab.mjs';
+import { KACHELN, appSeite, karteOeffnen, kachelAnfragen } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
 const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
@@ -223,9 +223,8 @@ test('pins of the last run show at the next start without the server; the hint s
 
   // The next start: the community server cannot be reached.
   await suite.context.route(demo.origin + '/**', (r) => r.abort('internetdisconnected'));
-  const page = await suite.context.newPage();
+  const page = await appSeite(suite.context, suite.server.url('/'));
   const konsole = beobachten(page);
-  await page.goto(suite.server.url('/'));
   await page.waitForFunction(() => window.__karten.length > 0);
   await page.waitForFunction(() => !document.querySelector('.kartenhinweis').hidden);
   assert.equal(await page.evaluate(() => document.querySelector('.kartenhinweis').textContent), 'Pins nicht erreichbar. Eventuell kein Netz.');

@@ -49,13 +49,39 @@ export async function kartenBeobachten(context) {
   await context.addInitScript(kartenMitschnitt);
 }
 
+// The platform's online flag of a page, set through DevTools. Chromium reads it from the machine's
+// network interfaces, and a test's own network namespace has loopback only, so the page would start
+// offline. An emulated link (a latency of a microsecond) makes it online; offline fires the page's
+// "offline" event and online its "online" event, as the platform does.
+const netze = new WeakMap();
+export function netz(page) {
+  return netze.get(page);
+}
+
+async function netzAnbinden(context, page) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  const setzen = (offline) => cdp.send('Network.emulateNetworkConditions', {
+    offline, latency: offline ? 0 : 0.001, downloadThroughput: -1, uploadThroughput: -1,
+  });
+  netze.set(page, { an: () => setzen(false), aus: () => setzen(true) });
+  await setzen(false);
+}
+
+// A new page of the app, online, at `url`.
+export async function appSeite(context, url) {
+  const page = await context.newPage();
+  await netzAnbinden(context, page);
+  await page.goto(url);
+  return page;
+}
+
 // The app signed in at the demo server on the map tab with extra raw storage entries; resolves
 // once the page has made its map.
 export async function karteOeffnen(suite, demo, { speicher = {}, tab = 'karte' } = {}) {
   await kartenBeobachten(suite.context);
   await mitSpeicher(suite.context, { ...(await angemeldet(demo, { tab })), ...speicher });
-  const page = await suite.context.newPage();
-  await page.goto(suite.server.url('/'));
+  const page = await appSeite(suite.context, suite.server.url('/'));
   if (tab === 'karte') await page.waitForFunction(() => window.__karten.length > 0);
   return page;
 }
