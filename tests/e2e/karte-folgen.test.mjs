@@ -7,8 +7,7 @@ import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
 import { demoServerSuite } from './lib/demo-server.mjs';
 import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
-import { keepScreen } from './lib/karte.mjs';
-import { KACHELN, karteOeffnen, kamera, netz, standortQuelle, kachelAnfragen } from './lib/kartentab.mjs';
+import { karteOeffnen, kamera, standortQuelle } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
 const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
@@ -21,18 +20,10 @@ const hinweisText = (page) => page.evaluate(() => {
   const h = document.querySelector('.kartenhinweis');
   return h && !h.hidden ? h.textContent : '';
 });
-const knoepfe = (page) => page.evaluate(() => [...document.querySelector('#ansicht').children].map((n) =>
-  [n.id ? '#' + n.id : '.' + [...n.classList].join('.'), n.id ? '' : n.textContent, n.getAttribute('aria-label') || '', n.hidden]));
 const folgeZustand = (page) => page.evaluate(() => ({
   an: document.querySelector('[aria-label="Mein Standort folgen"]').classList.contains('an'),
   zentrieren: Boolean(document.querySelector('.zentrieren-unten') && !document.querySelector('.zentrieren-unten').hidden),
 }));
-
-async function kartenTabNochmal(page) {
-  const vorher = await page.evaluate(() => window.__karten.length);
-  await page.locator('#leiste button[data-tab="karte"]').click();
-  await page.waitForFunction((n) => window.__karten.length > n, vorher);
-}
 
 // A user's drag across the map, through the mouse.
 async function ziehen(page) {
@@ -45,7 +36,7 @@ async function ziehen(page) {
 
 // Sends a fix and resolves with the camera once the move it causes has ended.
 async function fixMitBewegung(page, quelle, fix) {
-  const bewegt = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  const bewegt = page.evaluate((bei) => qvKarteTest.naechstesMoveend(bei), [fix.lng, fix.lat]);
   await quelle.fix(fix);
   return bewegt;
 }
@@ -90,7 +81,7 @@ test('following: start, pause on a user drag only, "Zentrieren", "◎" while pau
   await fixOhneBewegung(page, quelle, { lat: 49.03, lng: 8.43 });
 
   // "Zentrieren" goes to the last fix at zoom 15 or more and follows again.
-  const zurueck = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  const zurueck = page.evaluate(() => qvKarteTest.naechstesMoveend([8.43, 49.03]));
   await page.getByRole('button', { name: 'Zentrieren' }).click();
   k = await zurueck;
   assert.ok(nah(k.c[0], 8.43) && nah(k.c[1], 49.03) && k.z === 16, JSON.stringify(k));

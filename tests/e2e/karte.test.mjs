@@ -45,22 +45,9 @@ async function ziehen(page) {
 
 // Sends a fix and resolves with the camera once the move it causes has ended.
 async function fixMitBewegung(page, quelle, fix) {
-  const bewegt = page.evaluate(() => qvKarteTest.naechstesMoveend());
+  const bewegt = page.evaluate((bei) => qvKarteTest.naechstesMoveend(bei), [fix.lng, fix.lat]);
   await quelle.fix(fix);
   return bewegt;
-}
-
-// Sends a fix that must not move the camera: a hint is put up first, and the fix clears it.
-async function fixOhneBewegung(page, quelle, fix) {
-  const vorher = await kamera(page);
-  await page.evaluate(() => {
-    const h = document.querySelector('.kartenhinweis');
-    h.textContent = 'wartet';
-    h.hidden = false;
-  });
-  await quelle.fix(fix);
-  await page.waitForFunction(() => document.querySelector('.kartenhinweis').hidden);
-  assert.deepEqual(await kamera(page), vorher, 'the camera stayed');
 }
 
 test('first start: the screen elements in order, the camera of a first start, kept across a reload', async () => {

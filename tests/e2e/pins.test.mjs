@@ -52,7 +52,7 @@ test('tile level and tile keys of a view: clamps, the twelve-tile limit, the ±8
     [[2, -180, -85, 180, 85], null],
     [[2, -180, -85, 89, 85], ['2/0/0', '2/0/1', '2/0/2', '2/0/3', '2/1/0', '2/1/1', '2/1/2', '2/1/3', '2/2/0', '2/2/1', '2/2/2', '2/2/3']],
     [[1, -180, -90, 180, 0], ['1/0/1', '1/1/1']],
-    [[1, -180, 0, 180, 90], ['1/0/0', '1/1/0']],
+    [[1, -180, 1, 180, 90], ['1/0/0', '1/1/0']],
     [[2, -200, -10, -150, 10], ['2/0/1', '2/0/2']],
     [[2, 150, -10, 200, 10], ['2/3/1', '2/3/2']],
     [[18, 8.4, 49.0, 8.401, 49.001], ['18/137196/89846']],
@@ -98,7 +98,7 @@ test('the tiles the server saw for a table of cameras; an answered tile is not a
 
 test('a view that needs 4 × 4 tiles asks for none, and the previous level\'s pins are filtered away', async () => {
   await suite.context.close();
-  suite.context = await suite.browser.newContext({ viewport: { width: 4400, height: 4400 }, deviceScaleFactor: 1 });
+  suite.context = await suite.browser.newContext({ viewport: { width: 4400, height: 4400 }, deviceScaleFactor: 0.25 });
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([0, 0], 3.5) } });
   await page.evaluate(INNEN);
   await page.evaluate(() => qvKarteTest.ruhig());

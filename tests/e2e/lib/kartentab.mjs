@@ -37,10 +37,18 @@ function kartenMitschnitt() {
       if (!k.loaded() || k.isMoving()) await new Promise((r) => k.once('idle', r));
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     },
-    // Resolves with the camera once the next move of the current map has ended.
-    naechstesMoveend() {
+    // Resolves with the camera once the next move of the current map has ended; with `bei`
+    // ([lng, lat]) once a move has ended there (a move cut short by the next one ends elsewhere).
+    naechstesMoveend(bei) {
       const k = window.qvKarteTest.karte();
-      return new Promise((r) => k.once('moveend', () => r({ c: k.getCenter().toArray(), z: k.getZoom() })));
+      return new Promise((r) => {
+        const ende = () => {
+          const c = k.getCenter();
+          if (bei && (Math.abs(c.lng - bei[0]) > 1e-7 || Math.abs(c.lat - bei[1]) > 1e-7)) k.once('moveend', ende);
+          else r({ c: c.toArray(), z: k.getZoom() });
+        };
+        k.once('moveend', ende);
+      });
     },
   };
 }
