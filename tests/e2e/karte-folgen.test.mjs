@@ -122,11 +122,13 @@ test('speed zoom: from zoom 12 at 0 km/h toward 17.2; fixes without a usable spe
   assert.ok(nah(schnell, erwartet[3] + (13.8 - erwartet[3]) * 0.3, 1e-9), String(schnell));
 
   // Without speed, or with a negative one: at least 15, else the zoom stays.
+  let breite = 49.02;
   for (const [start, speed, ziel] of [[12, undefined, 15], [16.5, undefined, 16.5], [12, -1, 15]]) {
+    breite += 0.001;
     const jump = page.evaluate(() => qvKarteTest.naechstesMoveend());
     await page.evaluate((z) => qvKarteTest.karte().jumpTo({ zoom: z }), start);
     await jump;
-    const z = (await fixMitBewegung(page, quelle, { lat: 49.02, lng: 8.4, speed })).z;
+    const z = (await fixMitBewegung(page, quelle, { lat: breite, lng: 8.4, speed })).z;
     assert.equal(z, ziel, `from ${start} with speed ${speed}`);
   }
 

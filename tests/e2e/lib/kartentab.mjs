@@ -27,28 +27,32 @@ function kartenMitschnitt() {
       };
     },
   });
+  // A wait in the page that does not end within a minute fails instead of hanging the test.
+  const befristet = (was, p) => Promise.race([p, new Promise((_, nein) => setTimeout(() => nein(new Error(`map: no ${was} within 60 s`)), 60000))]);
   window.qvKarteTest = {
     karte: () => window.__karten[window.__karten.length - 1],
     // Resolves once the current map has loaded and is idle, with its last frame on screen.
-    async ruhig() {
+    ruhig() {
       const k = window.qvKarteTest.karte();
-      if (!k._qvGeladen) await new Promise((r) => (k.loaded() ? r() : k.once('load', r)));
-      k._qvGeladen = true;
-      if (!k.loaded() || k.isMoving()) await new Promise((r) => k.once('idle', r));
-      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return befristet('idle', (async () => {
+        if (!k._qvGeladen) await new Promise((r) => (k.loaded() ? r() : k.once('load', r)));
+        k._qvGeladen = true;
+        if (!k.loaded() || k.isMoving()) await new Promise((r) => k.once('idle', r));
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      })());
     },
     // Resolves with the camera once the next move of the current map has ended; with `bei`
     // ([lng, lat]) once a move has ended there (a move cut short by the next one ends elsewhere).
     naechstesMoveend(bei) {
       const k = window.qvKarteTest.karte();
-      return new Promise((r) => {
+      return befristet('moveend', new Promise((r) => {
         const ende = () => {
           const c = k.getCenter();
           if (bei && (Math.abs(c.lng - bei[0]) > 1e-7 || Math.abs(c.lat - bei[1]) > 1e-7)) k.once('moveend', ende);
           else r({ c: c.toArray(), z: k.getZoom() });
         };
         k.once('moveend', ende);
-      });
+      }));
     },
   };
 }
