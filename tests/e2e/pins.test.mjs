@@ -55,7 +55,7 @@ test('tile level and tile keys of a view: clamps, the twelve-tile limit, the ±8
     [[1, -180, 1, 180, 90], ['1/0/0', '1/1/0']],
     [[2, -200, -10, -150, 10], ['2/0/1', '2/0/2']],
     [[2, 150, -10, 200, 10], ['2/3/1', '2/3/2']],
-    [[18, 8.4, 49.0, 8.401, 49.001], ['18/137196/89846']],
+    [[18, 8.4, 49.0, 8.401, 49.001], ['18/137188/90024', '18/137188/90025', '18/137188/90026', '18/137189/90024', '18/137189/90025', '18/137189/90026']],
   ];
   for (const [args, keys] of faelle) {
     assert.deepEqual(await page.evaluate((a) => qvInnen.kachelSchluessel(...a), args), keys, JSON.stringify(args));

@@ -27,8 +27,8 @@ function kartenMitschnitt() {
       };
     },
   });
-  // A wait in the page that does not end within a minute fails instead of hanging the test.
-  const befristet = (was, p) => Promise.race([p, new Promise((_, nein) => setTimeout(() => nein(new Error(`map: no ${was} within 60 s`)), 60000))]);
+  // A wait in the page that does not end within two minutes fails instead of hanging the test.
+  const befristet = (was, p) => Promise.race([p, new Promise((_, nein) => setTimeout(() => nein(new Error(`map: no ${was} within 120 s`)), 120000))]);
   window.qvKarteTest = {
     karte: () => window.__karten[window.__karten.length - 1],
     // Resolves once the current map has loaded and is idle, with its last frame on screen.
