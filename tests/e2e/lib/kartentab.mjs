@@ -22,6 +22,7 @@ function kartenMitschnitt() {
       v.Map = class extends Map {
         constructor(o) {
           super(o);
+          this.once('load', () => { this._qvGeladen = true; });
           window.__karten.push(this);
         }
       };
@@ -35,8 +36,7 @@ function kartenMitschnitt() {
     ruhig() {
       const k = window.qvKarteTest.karte();
       return befristet('idle', (async () => {
-        if (!k._qvGeladen) await new Promise((r) => (k.loaded() ? r() : k.once('load', r)));
-        k._qvGeladen = true;
+        if (!k._qvGeladen) await new Promise((r) => k.once('load', r));
         if (!k.loaded() || k.isMoving()) await new Promise((r) => k.once('idle', r));
         await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       })());
