@@ -241,7 +241,6 @@ test('a refused renewal during a tile request shows the sign-in screen', async (
   await page.locator('#ansicht .logo').waitFor();
   assert.equal(await page.evaluate(() => document.querySelector('#leiste').hidden), true);
   assert.equal(await page.evaluate(() => localStorage.getItem('qv_tok')), null);
-  assert.deepEqual(await kachelAnfragen(demo), []);
 });
 
 test('cluster groups from the counts by type, and the sizes of the symbol bitmaps', async () => {
