@@ -9,7 +9,7 @@ import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  startXvfb, makeHome, shellEnv, startShell, quarvelFenster, anmelden, waitFor, flaechenFarben, UNTEN,
+  startXvfb, makeHome, shellEnv, startShell, quarvelFenster, anmelden, waitFor, flaechenFarben, windowsNamed, UNTEN,
 } from '../tests/desktop/lib/desktop.mjs';
 import { startAssetServer } from '../tests/e2e/lib/harness.mjs';
 import { startDemoServer } from '../tests/e2e/lib/demo-server.mjs';
@@ -76,6 +76,7 @@ try {
   // Quarvel.
   const home = makeHome();
   const shell = startShell('quarvel', shellEnv(xvfb.display, home));
+  await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window', 300000);
   const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
   await anmelden(xvfb.display, id, DEMO_KONTO);
   await kartenRuhe(xvfb.display, demo);
@@ -93,6 +94,7 @@ try {
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--password-store=basic',
   ], { env: { ...process.env, DISPLAY: xvfb.display, HOME: profil }, stdio: 'ignore' });
   try {
+    await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Chromium window', 300000);
     const cid = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen in Chromium');
     await anmelden(xvfb.display, cid, DEMO_KONTO);
     await kartenRuhe(xvfb.display, demo);
