@@ -11,7 +11,7 @@ import { kartenBeobachten, KACHELN } from '../tests/e2e/lib/kartentab.mjs';
 
 const runs = Number(process.argv[2] || 5);
 // At map zoom 9.5 a level-8 tile is 1448 px wide: 4000 × 2900 px centred on a column edge and a
-// row's middle sees 4 × 3 tiles. Drawn at half the pixel ratio to keep the canvas small.
+// row's middle sees 4 × 3 tiles. Drawn at a quarter of the pixel ratio to keep the canvas small.
 const VIEW = { width: 4000, height: 2900 };
 const Z = 9.5;
 const n = 2 ** 8;
@@ -57,7 +57,7 @@ function bisGezeichnet() {
 async function lauf(browser, server, demo, mitPins) {
   await demo.reset();
   if (!mitPins) await demo.rule({ method: 'GET', path: KACHELN, status: 200, body: {}, times: 12 });
-  const context = await browser.newContext({ viewport: VIEW, deviceScaleFactor: 0.5 });
+  const context = await browser.newContext({ viewport: VIEW, deviceScaleFactor: 0.25 });
   await kartenBeobachten(context);
   const speicher = { ...(await angemeldet(demo, { tab: 'karte' })), qv_kartenlage: JSON.stringify({ c: MITTE, z: Z }) };
   if (mitPins) speicher.qv_pins_cache = gespeichert();
