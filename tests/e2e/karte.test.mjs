@@ -117,6 +117,7 @@ test('dark scheme: the raster layer is dimmed', async () => {
   const ctx = suite.context;
   await ctx.close();
   suite.context = await suite.browser.newContext({ viewport: VIEW, deviceScaleFactor: 1, colorScheme: 'dark' });
+  suite.context.setDefaultTimeout(120_000);
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([7.85, 48.0], 9) } });
   await page.evaluate(() => qvKarteTest.ruhig());
   const paint = await page.evaluate(() => {

@@ -99,6 +99,7 @@ test('the tiles the server saw for a table of cameras; an answered tile is not a
 test('a view that needs 4 × 4 tiles asks for none, and the previous level\'s pins are filtered away', async () => {
   await suite.context.close();
   suite.context = await suite.browser.newContext({ viewport: { width: 4400, height: 4400 }, deviceScaleFactor: 0.25 });
+  suite.context.setDefaultTimeout(120_000);
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([0, 0], 3.5) } });
   await page.evaluate(INNEN);
   await page.evaluate(() => qvKarteTest.ruhig());
@@ -194,6 +195,7 @@ test('answers that are not JSON or not objects count as empty; nothing throws', 
     await demo.reset();
     await suite.context.close();
     suite.context = await suite.browser.newContext({ viewport: VIEW, deviceScaleFactor: 1 });
+    suite.context.setDefaultTimeout(120_000);
     await demo.rule({ method: 'GET', path: KACHELN, status: 200, times: 1, ...regel });
     const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage(MITTE, 9) } });
     const konsole = beobachten(page);
