@@ -159,18 +159,18 @@ test('a tile answer becomes features: bad entries skipped, clusters with their g
   await keepScreen(page, 'pins-marker-und-buendel');
 
   // Pop-ups: the name in bold as plain text, the label below; the type key where the table has none.
-  const popup = async (lng, lat) => {
+  const popup = async (lng, lat, bild) => {
     const p = await page.evaluate(([x, y]) => qvKarteTest.karte().project([x, y]), [lng, lat]);
     await page.mouse.click(p.x, p.y - 20);
     const box = page.locator('.maplibregl-popup-content');
     await box.waitFor();
     const zeilen = await box.evaluate((n) => [...n.firstElementChild.children].map((c) => `${c.tagName.toLowerCase()} ${c.textContent}`));
+    if (bild) await keepScreen(page, bild);
     await page.mouse.click(5, 300);
     await box.waitFor({ state: 'detached' });
     return zeilen;
   };
-  assert.deepEqual(await popup(MITTE[0] - 0.4, MITTE[1] + 0.2), ['b Platz <img src=x onerror="window.__xss=1"> am See', 'div Stellplatz']);
-  await keepScreen(page, 'pins-popup');
+  assert.deepEqual(await popup(MITTE[0] - 0.4, MITTE[1] + 0.2, 'pins-popup'), ['b Platz <img src=x onerror="window.__xss=1"> am See', 'div Stellplatz']);
   assert.deepEqual(await popup(MITTE[0] - 0.4, MITTE[1] - 0.2), ['b Ohne Art']);
   assert.deepEqual(await popup(MITTE[0] + 0.4, MITTE[1] + 0.2), ['b Burg', 'div castles']);
   assert.equal(await page.evaluate(() => window.__xss), undefined);
