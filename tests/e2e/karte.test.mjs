@@ -275,7 +275,7 @@ test('coming back online clears a pin hint and asks again for the tile that fail
   assert.deepEqual(await kachelAnfragen(demo), ['7/67/43']);
   await page.evaluate(() => dispatchEvent(new Event('online')));
   assert.equal(await hinweisText(page), '');
-  await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN).length === 2, 'the tile asked again');
+  await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN && a.method === 'GET').length === 2, 'the tile asked again');
   // Answered now: the next online event asks again too (the set was emptied), but a move does not.
   await page.evaluate(() => qvKarteTest.ruhig());
   const bewegt = page.evaluate(() => qvKarteTest.naechstesMoveend());

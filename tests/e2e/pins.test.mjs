@@ -69,7 +69,7 @@ test('the tiles the server saw for a table of cameras; an answered tile is not a
   await page.evaluate(() => qvKarteTest.ruhig());
   const erste = await sichtbareKacheln(page);
   assert.ok(erste.length > 0 && erste.every((k) => k.startsWith('8/')), JSON.stringify(erste));
-  await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN).length >= erste.length, 'the first tiles');
+  await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN && a.method === 'GET').length >= erste.length, 'the first tiles');
   assert.deepEqual((await kachelAnfragen(demo)).sort(), [...erste].sort());
 
   const faelle = [
@@ -84,7 +84,7 @@ test('the tiles the server saw for a table of cameras; an answered tile is not a
     const vorher = await kachelAnfragen(demo);
     await bewegen(page, camera);
     const erwartet = (await sichtbareKacheln(page)).filter((k) => !vorher.includes(k));
-    await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN).length >= vorher.length + erwartet.length, was);
+    await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN && a.method === 'GET').length >= vorher.length + erwartet.length, was);
     const neu = (await kachelAnfragen(demo)).slice(vorher.length);
     assert.deepEqual(neu.sort(), [...erwartet].sort(), was);
   }
@@ -106,7 +106,7 @@ test('a view that needs 4 × 4 tiles asks for none, and the previous level\'s pi
   assert.equal(await sichtbareKacheln(page), null);
   // A level-1 view next, so that the log shows whether the refused view sent anything before it.
   await bewegen(page, { center: [0, 0], zoom: 2.6 });
-  await demo.waitForLog((log) => log.some((a) => a.path === KACHELN), 'the level-1 tiles');
+  await demo.waitForLog((log) => log.some((a) => a.path === KACHELN && a.method === 'GET'), 'the level-1 tiles');
   await page.evaluate(() => qvKarteTest.ruhig());
   assert.deepEqual((await kachelAnfragen(demo)).filter((k) => !k.startsWith('1/')), []);
   await bewegen(page, { center: [0, 0], zoom: 3.5 });
