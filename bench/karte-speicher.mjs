@@ -81,6 +81,7 @@ try {
   await anmelden(xvfb.display, id, DEMO_KONTO);
   await kartenRuhe(xvfb.display, demo);
   const quarvel = baumSpeicher(shell.child.pid);
+  console.log(`Quarvel, map tab idle: ${(quarvel.kib / 1024).toFixed(0)} MiB PSS in ${quarvel.prozesse} processes`);
   shell.child.kill();
   await shell.exited;
   home.remove();
@@ -92,6 +93,8 @@ try {
     `--app=${assets.url('/')}`, `--user-data-dir=${profil}`, '--window-position=0,0', '--window-size=1280,800',
     '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--password-store=basic',
+    // The benchmark may run as root (in its own network namespace), where Chromium needs this.
+    ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
   ], { env: { ...process.env, DISPLAY: xvfb.display, HOME: profil }, stdio: 'ignore' });
   try {
     await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Chromium window', 300000);
