@@ -59,6 +59,8 @@ async function lauf(browser, server, demo, mitPins) {
   if (!mitPins) await demo.rule({ method: 'GET', path: KACHELN, status: 200, body: {}, times: 12 });
   const context = await browser.newContext({ viewport: VIEW, deviceScaleFactor: 0.25 });
   await kartenBeobachten(context);
+  // The raster tiles of so large a view would fill the default buffer of 250 timing entries.
+  await context.addInitScript(() => performance.setResourceTimingBufferSize(100000));
   const speicher = { ...(await angemeldet(demo, { tab: 'karte' })), qv_kartenlage: JSON.stringify({ c: MITTE, z: Z }) };
   if (mitPins) speicher.qv_pins_cache = gespeichert();
   await context.addInitScript((e) => { for (const [k, v] of Object.entries(e)) localStorage.setItem(k, v); }, speicher);
