@@ -155,11 +155,7 @@ test('faulty answers fail with their message, keep the pieces before, and the ne
 
     const weiter = await laden(page, 'gross');
     assert.ok(weiter.ok, `${name}: ${weiter.fehler}`);
-    // The browser's HTTP cache may check a part it kept of the broken piece with a request of its
-    // own; the download asks for nothing before piece 2.
-    const danach = (await bereiche('gross')).slice(3);
-    for (const n of [2, 3, 4]) assert.ok(danach.includes(range(n, bytes)), `${name}: ${danach}`);
-    assert.ok(danach.every((b) => Number(b.slice(6).split('-')[0]) >= 2 * STUECK), `${name}: ${danach}`);
+    assert.deepEqual((await bereiche('gross')).slice(3), [range(2, bytes), range(3, bytes), range(4, bytes)], name);
     assert.deepEqual(weiter.fortschritt, [[3 * STUECK, bytes], [4 * STUECK, bytes], [bytes, bytes]], name);
     assert.deepEqual(await gespeichert(page, 'gross'), erwartet('gross'), name);
     await page.close();

@@ -138,10 +138,7 @@ test('a failed download shows its message and the next tap resumes at the missin
   await knopf(page, 'Österreich').click();
   await zeile(page, 'Österreich').filter({ hasText: /^Geladen · 8 MB$/ }).waitFor();
   const gesehen = (await demo.log()).filter((e) => e.path === '/karten/oesterreich.pmtiles').map((e) => e.headers.range);
-  // Resumed at piece 1 (the browser's cache may check what it kept of the short body on its own).
-  assert.equal(gesehen[0], range(0, bytes));
-  assert.ok(gesehen.includes(range(1, bytes)));
-  assert.ok(gesehen.slice(2).every((r) => Number(r.slice(6).split('-')[0]) >= STUECK), JSON.stringify(gesehen));
+  assert.deepEqual(gesehen, [range(0, bytes), range(1, bytes), range(1, bytes)]);
 });
 
 test('the back button pauses the screen\'s downloads and shows the account; the package then shows as begun', async () => {

@@ -111,9 +111,12 @@ async function ladenLauf(lauf) {
 }
 
 // Piece n of the package, fetched in one ranged request, as an ArrayBuffer of exactly its length.
+// The piece goes into the database, so the browser's HTTP cache keeps no copy: a cache that holds
+// ranges of an older file under the same address answers the new version's first piece with the
+// part it could check instead of the whole range (Chromium does), and the download would fail.
 async function stueckHolen(satz, n) {
   const { von, bis } = bereich(n, satz.bytes);
-  const antwort = await fetch(satz.url, { headers: { Range: `bytes=${von}-${bis}` } });
+  const antwort = await fetch(satz.url, { headers: { Range: `bytes=${von}-${bis}` }, cache: 'no-store' });
   if (!(antwort.status === 206 || (antwort.status === 200 && anzahl(satz.bytes) === 1))) {
     antwort.body?.cancel().catch(() => {});
     throw new Error(`Server liefert keine Teilstücke (Status ${antwort.status})`);

@@ -44,18 +44,20 @@ export function kartenWelt(pakete) {
     datei: (id) => dateien.get(id),
     eintrag: (id) => eintraege.find((e) => e.id === id),
     // Rewrites the catalogue: changes of entries per id, or a whole new text (not JSON, say) when
-    // a string. A change with `seed` (and `bytes`) writes the package file anew.
+    // a string. A change with `seed` (and `bytes`), or with `demo` (a package of the demo world),
+    // writes the package file anew.
     katalog(aenderungen) {
       if (typeof aenderungen === 'string') {
         writeFileSync(path.join(dir, 'karten/index.json'), aenderungen);
         return;
       }
       eintraege = eintraege.map((e) => {
-        const { seed, ...felder } = aenderungen[e.id] || {};
-        if (seed !== undefined) {
-          const daten = zufallsBytes(felder.bytes ?? e.bytes, seed);
+        const { seed, demo, ...felder } = aenderungen[e.id] || {};
+        if (seed !== undefined || demo !== undefined) {
+          const daten = demo !== undefined ? readFileSync(path.join(buildDir, 'world/karten', `${demo}.pmtiles`)) : zufallsBytes(felder.bytes ?? e.bytes, seed);
           writeFileSync(path.join(dir, 'karten', `${e.id}.pmtiles`), daten);
           dateien.set(e.id, daten);
+          felder.bytes = daten.length;
         }
         return { ...e, ...felder };
       });
