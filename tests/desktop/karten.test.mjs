@@ -19,7 +19,7 @@ const KARTE_TAB = [213, 780];
 const KONTO_TAB = [1067, 780];
 const OFFLINE_KARTEN = [640, 566];
 // A point of the beta card's sign-up button (primary colour) above it, once the card is complete.
-const BETA_KNOPF = [640, 442];
+const BETA_KNOPF = [100, 442];
 const ERSTES_PAKET = [300, 174];
 const MODUS = [1244, 644];
 // The map area left of the round buttons, sampled on a 40 × 24 grid.
