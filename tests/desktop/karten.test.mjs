@@ -73,9 +73,11 @@ test('Offline-Karten im Fenster: Deutschland laden, neu starten, "Offl." zeigt d
     const farben = await waitFor(async () => {
       const f = await flaechenFarben(xvfb.display, ...KARTENFLAECHE);
       const land = VEKTOR_LAND.reduce((s, c) => s + (f.get(c) || 0), 0);
-      return f.size >= 12 && land > 0.3 * 40 * 24 && (f.get(RASTER_LAND) || 0) < 0.05 * 40 * 24 ? f : null;
+      if (!(f.size >= 12 && land > 0.3 * 40 * 24 && (f.get(RASTER_LAND) || 0) < 0.05 * 40 * 24)) return null;
+      await screenshot(xvfb.display, path.join(dir, 'desktop-karten-offline.png'));
+      return f;
     }, 'the vector map');
-    await screenshot(xvfb.display, path.join(dir, 'desktop-karten-offline.png'));
+    console.log('colours of the map area:', JSON.stringify([...farben].sort((a, b) => b[1] - a[1]).slice(0, 8)));
     assert.ok(farben.size >= 12, `${farben.size} colours`);
     // Drawn from the store: no package bytes asked for since the download.
     assert.equal((await paketAnfragen()).length, 3);
