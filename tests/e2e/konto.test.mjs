@@ -51,9 +51,11 @@ test('Kontoseite: dreizehn Elemente in ihrer Reihenfolge', async () => {
     'p.klein Ortsdaten: GeoNames (geonames.org), CC BY 4.0. Karte: © OpenStreetMap-Mitwirkende.',
     'button.knopf.gefahr Konto löschen',
   ]);
-  // The offline map manager does not exist yet: the button leaves the screen as it is.
+  // "Offline-Karten" leads to the offline map manager, whose back button returns here.
   await knopf(page, 'Offline-Karten').click();
-  assert.deepEqual(await zeilen(page), bild);
+  await page.locator('#ansicht h1', { hasText: /^Offline-Karten$/ }).waitFor();
+  await knopf(page, '‹ Konto').click();
+  await page.locator('#ansicht h1', { hasText: /^Konto$/ }).waitFor();
   assert.deepEqual(fremdeFehler(konsole), []);
 });
 

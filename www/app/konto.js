@@ -6,6 +6,7 @@ import { api, V1 } from './api.js';
 import { zeigeLogin } from './anmeldung.js';
 import { alleLaden } from './handbuch.js';
 import { betaKarte } from './beta.js';
+import { zeigeKartenPakete } from './kartenpakete.js';
 import { GEONAMES_DOMAIN, LEGAL_ORIGIN } from 'qv-konfig';
 
 // The legal pages used when the app configuration cannot be had or names none.
@@ -36,8 +37,7 @@ export function zeigeKonto() {
     el('h1', { text: 'Konto' }),
     el('div', { class: 'karte' }, [kopf]),
     betaKarte(),
-    // The offline map manager is not part of the app yet; until then the button leads nowhere.
-    el('button', { class: 'knopf zweit', text: 'Offline-Karten' }),
+    el('button', { class: 'knopf zweit', text: 'Offline-Karten', onclick: () => zeigeKartenPakete() }),
     laden,
     status,
     el('button', { class: 'knopf zweit', text: 'Meine Daten ansehen', onclick: () => zeigeDaten() }),

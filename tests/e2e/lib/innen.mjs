@@ -9,13 +9,23 @@ import { sourceDir, buildDir } from './harness.mjs';
 
 // Script text for page.evaluate, e.g. await appInnen(['rahmen.js', 'tabs.js']).
 export function appInnen(module) {
+  return innen('www/app', 'qvInnen', module);
+}
+
+// The same for the modules of www/karten (the package store and the offline style), published on
+// window.qvKartenInnen; its modules open the same database as the page's /karten.js.
+export function kartenInnen(module) {
+  return innen('www/karten', 'qvKartenInnen', module);
+}
+
+function innen(ordner, global, module) {
   const importe = module.map((m, i) => `import * as m${i} from './${m}';`);
   const liste = module.map((m, i) => `m${i}`).join(', ');
   return buendelText(path.join(buildDir, 'generated/www/konfig.js'), {
     stdin: {
-      contents: `${importe.join('\n')}\nwindow.qvInnen = Object.assign({}, ${liste});\n`,
-      resolveDir: path.join(sourceDir, 'www/app'),
-      sourcefile: 'qv-innen.js',
+      contents: `${importe.join('\n')}\nwindow.${global} = Object.assign({}, ${liste});\n`,
+      resolveDir: path.join(sourceDir, ordner),
+      sourcefile: `${global}.js`,
     },
   });
 }

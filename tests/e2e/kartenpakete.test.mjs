@@ -1,0 +1,272 @@
+// The offline map manager (Konto › Offline-Karten) in Chromium, signed in at the demo server that
+// serves a world of test packages: the screen's elements, the status line of every state, a
+// download with its progress, pausing after the piece in flight, resuming, the back button,
+// deleting with the confirmation question, the catalogue's failures, and the size texts.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { browserSuite } from './lib/harness.mjs';
+import { mitSpeicher } from './lib/speicher.mjs';
+import { demoServerSuite } from './lib/demo-server.mjs';
+import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
+import { angemeldet, zeilen } from './lib/mitglied.mjs';
+import { appInnen, kartenInnen } from './lib/innen.mjs';
+import { kartenWelt, STUECK } from './lib/kartenwelt.mjs';
+
+const welt = kartenWelt([
+  { id: 'deutschland', name: 'Deutschland', bytes: 2 * STUECK + 1000 },
+  { id: 'oesterreich', name: 'Österreich', bytes: STUECK + 10 },
+  { id: 'schweiz', name: 'Schweiz', bytes: 3000 },
+  { id: 'testgebiet', name: 'Testgebiet', demo: 'testgebiet' },
+]);
+after(() => welt.entfernen());
+
+const suite = browserSuite({ timeout: 120_000 });
+const demo = demoServerSuite({ world: welt.dir });
+const innen = kartenInnen(['datenbank.js']);
+
+const liste = (page) => page.locator('#ansicht .liste button');
+const knopf = (page, name) => page.locator('#ansicht .liste button', { hasText: name });
+const zeile = (page, name) => knopf(page, name).locator('small');
+const info = (page) => page.locator('#ansicht > .seite > p.klein').nth(1);
+
+// The signed-in app on the account screen; `vorher(page)` runs before the manager is opened.
+async function oeffnen(vorher) {
+  await mitSpeicher(suite.context, await angemeldet(demo));
+  const page = await suite.context.newPage();
+  const konsole = beobachten(page);
+  await page.goto(suite.server.url('/'));
+  await page.locator('#ansicht h1', { hasText: /^Konto$/ }).waitFor();
+  await page.evaluate(await innen);
+  await halteVorrichtung(page);
+  if (vorher) await vorher(page);
+  await page.getByRole('button', { name: 'Offline-Karten', exact: true }).click();
+  await page.locator('#ansicht h1', { hasText: /^Offline-Karten$/ }).waitFor();
+  return { page, konsole };
+}
+
+// The requests for chosen byte ranges are held in the page before they leave it, until the test
+// lets them go: a tap then lands while that piece is certainly in flight.
+async function halteVorrichtung(page) {
+  await page.evaluate(() => {
+    const echt = window.fetch;
+    window.qvHalten = { bereiche: new Set(), wartend: new Map() };
+    window.fetch = (url, o) => {
+      const r = o?.headers?.Range;
+      if (!r || !qvHalten.bereiche.has(r)) return echt(url, o);
+      return new Promise((weiter) => qvHalten.wartend.set(r, () => weiter(echt(url, o))));
+    };
+  });
+}
+const halten = (page, bereich) => page.evaluate((r) => qvHalten.bereiche.add(r), bereich);
+const gehalten = (page, bereich) => page.waitForFunction((r) => qvHalten.wartend.has(r), bereich);
+const freigeben = (page, bereich) => page.evaluate((r) => {
+  qvHalten.bereiche.delete(r);
+  qvHalten.wartend.get(r)();
+  qvHalten.wartend.delete(r);
+}, bereich);
+const range = (n, bytes) => `bytes=${n * STUECK}-${Math.min(bytes, (n + 1) * STUECK) - 1}`;
+
+// Records written straight into the database, as earlier runs of the store leave them.
+const saetzeSchreiben = (saetze) => (page) => page.evaluate(async (s) => {
+  for (const satz of s) await qvKartenInnen.metaSchreiben(satz);
+}, saetze);
+
+const satz = (page, id) => page.evaluate(async (id) => (await QvKarten.installiert()).find((s) => s.id === id) ?? null, id);
+
+test('the screen in order, with the status line of each state', async () => {
+  const d = welt.eintrag('deutschland');
+  const { page, konsole } = await oeffnen(saetzeSchreiben([
+    { ...d, fertig: false, stuecke: 1 },
+    // An older version, complete: begun for the catalogue's version.
+    { ...welt.eintrag('schweiz'), version: '0', fertig: true, stuecke: 1, geladen: 1 },
+    { ...welt.eintrag('testgebiet'), fertig: true, stuecke: 1, geladen: 1 },
+    // Stored, but no longer in the catalogue: not listed.
+    { id: 'alt', name: 'Alt', bytes: 10, version: '1', fertig: true, stuecke: 1, geladen: 1 },
+  ]));
+  await liste(page).nth(3).waitFor();
+  assert.deepEqual(await zeilen(page), [
+    'button.zurueck ‹ Konto',
+    'h1 Offline-Karten',
+    'p.klein Lade die Länder, in denen du unterwegs bist, am besten im WLAN. Danach funktioniert die Karte ohne Netz. Die Pakete brauchen Platz auf dem iPhone.',
+    'p.klein',
+    'div.liste Deutschland16 MB · angefangenÖsterreich8 MBSchweiz0 MB · angefangenTestgebietGeladen · 0 MB',
+  ]);
+  // Each entry: the name as text, then its status line.
+  const knoepfe = await liste(page).evaluateAll((bs) => bs.map((b) => [b.childNodes.length, b.firstChild.nodeName, b.lastChild.nodeName]));
+  assert.deepEqual(knoepfe, Array(4).fill([2, '#text', 'SMALL']));
+  // The entries take the look of choice lists.
+  const stil = await knopf(page, 'Deutschland').evaluate((b) => {
+    const s = getComputedStyle(b), k = getComputedStyle(b.querySelector('small'));
+    return [s.display, s.textAlign, s.borderRadius, s.padding, s.marginBottom, s.borderTopWidth, k.display, k.color];
+  });
+  assert.deepEqual(stil, ['block', 'left', '12px', '12px 14px', '8px', '1px', 'block', 'rgb(91, 101, 94)']);
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
+test('download with live progress; a second tap pauses after the piece in flight; the next tap resumes to "Geladen"', async () => {
+  const bytes = welt.eintrag('deutschland').bytes;
+  const { page, konsole } = await oeffnen();
+  await halten(page, range(1, bytes));
+  await knopf(page, 'Deutschland').click();
+  await page.waitForFunction(() => document.querySelector('#ansicht .liste button').dataset.lauf === '1');
+  await gehalten(page, range(1, bytes));
+  assert.equal(await zeile(page, 'Deutschland').textContent(), 'Lädt … 50 % (8 MB von 16 MB) · Tippen zum Pausieren');
+
+  // Piece 1 is in flight: the tap only asks for a pause.
+  await knopf(page, 'Deutschland').click();
+  assert.equal(await zeile(page, 'Deutschland').textContent(), 'Lädt … 50 % (8 MB von 16 MB) · Tippen zum Pausieren');
+  await freigeben(page, range(1, bytes));
+  await page.waitForFunction(() => document.querySelector('#ansicht .liste small').textContent === 'Pausiert. Tippen zum Fortsetzen.');
+  assert.equal(await knopf(page, 'Deutschland').getAttribute('data-lauf'), null);
+  assert.deepEqual(await satz(page, 'deutschland').then((s) => [s.stuecke, s.fertig]), [2, false]);
+
+  await knopf(page, 'Deutschland').click();
+  await zeile(page, 'Deutschland').filter({ hasText: /^Geladen · 16 MB$/ }).waitFor();
+  assert.deepEqual(await satz(page, 'deutschland').then((s) => [s.stuecke, s.fertig]), [3, true]);
+  const gesehen = (await demo.log()).filter((e) => e.path === '/karten/deutschland.pmtiles').map((e) => e.headers.range);
+  assert.deepEqual(gesehen, [range(0, bytes), range(1, bytes), range(2, bytes)]);
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
+test('a failed download shows its message and the next tap resumes at the missing piece', async () => {
+  const bytes = welt.eintrag('oesterreich').bytes;
+  await demo.rule([{ path: '/karten/oesterreich.pmtiles', times: 1 }, { path: '/karten/oesterreich.pmtiles', short_by: 1 }]);
+  const { page } = await oeffnen();
+  await knopf(page, 'Österreich').click();
+  await zeile(page, 'Österreich').filter({ hasText: /^Fehler: Stück 1 unvollständig$/ }).waitFor();
+  assert.equal(await knopf(page, 'Österreich').getAttribute('data-lauf'), null);
+  await knopf(page, 'Österreich').click();
+  await zeile(page, 'Österreich').filter({ hasText: /^Geladen · 8 MB$/ }).waitFor();
+  const gesehen = (await demo.log()).filter((e) => e.path === '/karten/oesterreich.pmtiles').map((e) => e.headers.range);
+  assert.deepEqual(gesehen, [range(0, bytes), range(1, bytes), range(1, bytes)]);
+});
+
+test('the back button pauses the screen\'s downloads and shows the account; the package then shows as begun', async () => {
+  const bytes = welt.eintrag('deutschland').bytes;
+  const { page } = await oeffnen();
+  await halten(page, range(1, bytes));
+  await knopf(page, 'Deutschland').click();
+  await gehalten(page, range(1, bytes));
+  await page.getByRole('button', { name: '‹ Konto', exact: true }).click();
+  await page.locator('#ansicht h1', { hasText: /^Konto$/ }).waitFor();
+  await freigeben(page, range(1, bytes));
+  await page.waitForFunction(async () => (await QvKarten.installiert())[0]?.stuecke === 2);
+  await page.getByRole('button', { name: 'Offline-Karten', exact: true }).click();
+  await zeile(page, 'Deutschland').filter({ hasText: /^16 MB · angefangen$/ }).waitFor();
+  // No third piece was asked for.
+  const gesehen = (await demo.log()).filter((e) => e.path === '/karten/deutschland.pmtiles');
+  assert.equal(gesehen.length, 2);
+});
+
+test('a loaded package is deleted only after yes to the question; then the list shows it not loaded', async () => {
+  const { page } = await oeffnen(saetzeSchreiben([{ ...welt.eintrag('testgebiet'), fertig: true, stuecke: 1, geladen: 1 }]));
+  await zeile(page, 'Testgebiet').filter({ hasText: /^Geladen · 0 MB$/ }).waitFor();
+  const fragen = [];
+  let antwort = false;
+  page.on('dialog', (d) => {
+    fragen.push([d.type(), d.message()]);
+    (antwort ? d.accept() : d.dismiss()).catch(() => {});
+  });
+  await knopf(page, 'Testgebiet').click();
+  assert.deepEqual(fragen, [['confirm', 'Testgebiet vom iPhone löschen?']]);
+  assert.equal(await zeile(page, 'Testgebiet').textContent(), 'Geladen · 0 MB');
+  assert.notEqual(await satz(page, 'testgebiet'), null);
+
+  antwort = true;
+  await knopf(page, 'Testgebiet').click();
+  await zeile(page, 'Testgebiet').filter({ hasText: /^0 MB$/ }).waitFor();
+  assert.equal(fragen.length, 2);
+  assert.equal(await satz(page, 'testgebiet'), null);
+  // Nothing was downloaded by these taps.
+  assert.deepEqual((await demo.log()).filter((e) => e.path.endsWith('.pmtiles')), []);
+});
+
+test('catalogue failures and an empty catalogue show in the information line; unreadable records leave the list undrawn', async () => {
+  const faelle = [
+    [{ status: 500 }, 'Kartenliste nicht erreichbar: Keine Kartenliste (Status 500)'],
+    [{ body: 'kein JSON', content_type: 'text/plain' }, 'Kartenliste nicht erreichbar: Kartenliste ungültig'],
+    [{ body: { pakete: [] } }, 'Noch keine Karten verfügbar.'],
+    [{ body: { pakete: [{ name: 'ohne id', bytes: 5 }] } }, 'Noch keine Karten verfügbar.'],
+  ];
+  for (const [regel, text] of faelle) {
+    await demo.reset();
+    await demo.rule({ path: '/karten/index.json', ...regel });
+    const { page } = await oeffnen();
+    await info(page).filter({ hasText: text }).waitFor();
+    assert.equal(await info(page).textContent(), text);
+    assert.equal(await liste(page).count(), 0);
+    await page.close();
+  }
+
+  // The records cannot be read (a newer version of the database exists): the line keeps its text.
+  await demo.reset();
+  const { page } = await oeffnen((p) => p.evaluate(() => new Promise((fertig) => {
+    const a = indexedDB.open('qv_karten', 2);
+    a.onsuccess = () => { a.result.close(); fertig(); };
+  })));
+  await demo.waitForLog((log) => log.some((e) => e.path === '/karten/index.json'), 'the catalogue request');
+  await page.waitForFunction(() => QvKarten.installiert().then(() => false, () => true));
+  assert.equal(await info(page).textContent(), 'Lade Liste …');
+  assert.equal(await liste(page).count(), 0);
+});
+
+test('a package of 1,5 GB: its size, and after the first piece 1 % of 8 MB of 1,5 GB', async () => {
+  const riesig = { id: 'riesig', name: 'Riesig', bytes: 1610612736, version: '1', url: `${demo.origin}/karten/deutschland.pmtiles` };
+  await demo.rule({ path: '/karten/index.json', times: 5, body: { pakete: [riesig] } });
+  await suite.context.addInitScript(() => {
+    Object.defineProperty(navigator, 'storage', { value: { estimate: async () => ({ quota: 8 * 2 ** 30, usage: 0 }) } });
+  });
+  const { page } = await oeffnen();
+  await zeile(page, 'Riesig').filter({ hasText: /^1,5 GB$/ }).waitFor();
+  await halten(page, range(1, riesig.bytes));
+  await knopf(page, 'Riesig').click();
+  await gehalten(page, range(1, riesig.bytes));
+  assert.equal(await zeile(page, 'Riesig').textContent(), 'Lädt … 1 % (8 MB von 1,5 GB) · Tippen zum Pausieren');
+  await knopf(page, 'Riesig').click();
+  await freigeben(page, range(1, riesig.bytes));
+  await zeile(page, 'Riesig').filter({ hasText: /^Pausiert\. Tippen zum Fortsetzen\.$/ }).waitFor();
+});
+
+test('size texts and the progress line', async () => {
+  const page = await suite.context.newPage();
+  await page.goto(suite.server.url('/'));
+  await page.evaluate(await appInnen(['kartenpakete.js']));
+  const faelle = [
+    [0, '0 MB'],
+    [524287, '0 MB'],
+    [524288, '1 MB'],
+    [536870912, '512 MB'],
+    [1073741823, '1024 MB'],
+    [1073741824, '1,0 GB'],
+    [1342177280, '1,3 GB'],
+    [1610612736, '1,5 GB'],
+    [1180591620, '1,1 GB'],
+    [10 * 1073741824, '10,0 GB'],
+  ];
+  const texte = await page.evaluate((f) => f.map(([b]) => qvInnen.mb(b)), faelle);
+  assert.deepEqual(texte, faelle.map(([, t]) => t));
+  const zeilen = await page.evaluate(() => [qvInnen.ladeZeile(8388608, 1610612736), qvInnen.ladeZeile(1, 8), qvInnen.ladeZeile(7, 8)]);
+  assert.deepEqual(zeilen, [
+    'Lädt … 1 % (8 MB von 1,5 GB) · Tippen zum Pausieren',
+    'Lädt … 13 % (0 MB von 0 MB) · Tippen zum Pausieren',
+    'Lädt … 88 % (0 MB von 0 MB) · Tippen zum Pausieren',
+  ]);
+});
+
+test('a package tapped again on a second opening joins the download still running from the first', async () => {
+  const bytes = welt.eintrag('deutschland').bytes;
+  const { page } = await oeffnen();
+  await halten(page, range(1, bytes));
+  await knopf(page, 'Deutschland').click();
+  await gehalten(page, range(1, bytes));
+  // Away through the tab bar (the download runs on without a screen), and back.
+  await page.locator('#leiste button[data-tab="handbuch"]').click();
+  await page.locator('#leiste button[data-tab="konto"]').click();
+  await page.getByRole('button', { name: 'Offline-Karten', exact: true }).click();
+  await zeile(page, 'Deutschland').filter({ hasText: /^16 MB · angefangen$/ }).waitFor();
+  await knopf(page, 'Deutschland').click();
+  await freigeben(page, range(1, bytes));
+  await zeile(page, 'Deutschland').filter({ hasText: /^Geladen · 16 MB$/ }).waitFor();
+  const gesehen = (await demo.log()).filter((e) => e.path === '/karten/deutschland.pmtiles').map((e) => e.headers.range);
+  assert.deepEqual(gesehen, [range(0, bytes), range(1, bytes), range(2, bytes)]);
+});

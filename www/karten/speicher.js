@@ -1,0 +1,185 @@
+// The offline map package store: the catalogue of the community server, the package records, and
+// downloads in ranged requests of one piece each, kept piece by piece in the indexed database, so
+// that a download can pause and resume between pieces and a package is never held in memory whole.
+import { SERVER_ORIGIN } from 'qv-konfig';
+import { STUECK, anzahl, bereich, stueckSchluessel, stueckNummer, versionGleich, paketGueltig } from './stuecke.js';
+import { transaktion, metaSchreiben, stueckSchreiben, alleSaetze } from './datenbank.js';
+
+const KATALOG = SERVER_ORIGIN + '/karten/index.json';
+const MB = 1048576;
+// The free space a download wants beyond the package's size.
+const SPIELRAUM = 1.2;
+
+// The catalogue; entries without an id or a size in whole bytes are left out.
+export async function katalog() {
+  const antwort = await fetch(KATALOG, { cache: 'no-cache' });
+  if (antwort.status < 200 || antwort.status > 299) throw new Error(`Keine Kartenliste (Status ${antwort.status})`);
+  let k;
+  try {
+    k = await antwort.json();
+  } catch {
+    k = null;
+  }
+  if (k === null || typeof k !== 'object' || !Array.isArray(k.pakete)) throw new Error('Kartenliste ungültig');
+  return { ...k, pakete: k.pakete.filter(paketGueltig) };
+}
+
+export function installiert() {
+  return alleSaetze();
+}
+
+export async function fertige() {
+  return (await alleSaetze()).filter((s) => s.fertig === true);
+}
+
+// Fails when the platform's storage estimate leaves less than the package's size and some room.
+export async function speicherPruefen(bytes) {
+  const speicher = globalThis.navigator && navigator.storage;
+  if (!speicher || typeof speicher.estimate !== 'function') return;
+  const { quota, usage } = await speicher.estimate();
+  const frei = (quota || 0) - (usage || 0);
+  if (quota && frei < bytes * SPIELRAUM) {
+    throw new Error(`Nicht genug Speicher (frei etwa ${Math.round(frei / MB)} MB, nötig ${Math.round(bytes * SPIELRAUM / MB)} MB).`);
+  }
+}
+
+// ---- Downloads -------------------------------------------------------------------------------
+
+// The downloads running in this page, by package id: { paket, teilnehmer, ende }. A second
+// download of a package that is running joins it: its progress callback is called too, its stop
+// flag pauses the run too, and it ends with the run.
+const laufend = new Map();
+
+export function laden(paket, fortschritt, abbruch) {
+  const teilnehmer = { fortschritt, abbruch };
+  const lauf = laufend.get(paket.id);
+  if (lauf && versionGleich(lauf.paket.version, paket.version) && lauf.paket.bytes === paket.bytes && lauf.paket.url === paket.url) {
+    lauf.teilnehmer.add(teilnehmer);
+    return lauf.ende;
+  }
+  // A run for another version of the package writes the same pieces: this one starts after it.
+  const vorher = lauf ? lauf.ende.catch(() => {}) : Promise.resolve();
+  const neu = { paket, teilnehmer: new Set([teilnehmer]) };
+  neu.ende = vorher.then(() => ladenLauf(neu)).finally(() => {
+    if (laufend.get(paket.id) === neu) laufend.delete(paket.id);
+  });
+  laufend.set(paket.id, neu);
+  return neu.ende;
+}
+
+const gestoppt = (lauf) => lauf.abgesagt === true || [...lauf.teilnehmer].some((t) => t.abbruch && t.abbruch.stop === true);
+
+function melden(lauf, a, g) {
+  for (const t of lauf.teilnehmer) {
+    try {
+      if (t.fortschritt) t.fortschritt(a, g);
+    } catch {
+      // One screen's failing display must not stop the download of the others.
+    }
+  }
+}
+
+async function ladenLauf(lauf) {
+  const { paket } = lauf;
+  await speicherPruefen(paket.bytes);
+  const alt = (await alleSaetze()).find((s) => s.id === paket.id);
+  const neuBegonnen = !alt || !versionGleich(alt.version, paket.version);
+  const satz = neuBegonnen
+    ? { id: paket.id, name: paket.name, bytes: paket.bytes, version: paket.version, bbox: paket.bbox, fertig: false, stuecke: 0 }
+    : alt;
+  satz.url = paket.url;
+  await metaSchreiben(satz);
+
+  const zahl = anzahl(satz.bytes);
+  for (let n = 0; ; n++) {
+    if (n >= zahl) {
+      satz.fertig = true;
+      satz.geladen = Date.now();
+      await metaSchreiben(satz);
+      // Pieces of an older, larger version lie beyond the count: they would never be read again.
+      await stueckeEntfernen(satz.id, zahl);
+      return;
+    }
+    if (gestoppt(lauf)) throw new Error('Abgebrochen');
+    if (n < satz.stuecke) continue;
+    const daten = await stueckHolen(satz, n);
+    await stueckSchreiben(stueckSchluessel(satz.id, n), daten);
+    satz.stuecke = n + 1;
+    await metaSchreiben(satz);
+    melden(lauf, Math.min(satz.bytes, (n + 1) * STUECK), satz.bytes);
+  }
+}
+
+// Piece n of the package, fetched in one ranged request, as an ArrayBuffer of exactly its length.
+// The piece goes into the database, so the browser's HTTP cache keeps no copy: a cache that holds
+// ranges of an older file under the same address answers the new version's first piece with the
+// part it could check instead of the whole range (Chromium does), and the download would fail.
+async function stueckHolen(satz, n) {
+  const { von, bis } = bereich(n, satz.bytes);
+  const antwort = await fetch(satz.url, { headers: { Range: `bytes=${von}-${bis}` }, cache: 'no-store' });
+  if (!(antwort.status === 206 || (antwort.status === 200 && anzahl(satz.bytes) === 1))) {
+    antwort.body?.cancel().catch(() => {});
+    throw new Error(`Server liefert keine Teilstücke (Status ${antwort.status})`);
+  }
+  const daten = await koerperLesen(antwort, bis - von + 1);
+  if (!daten) throw new Error(`Stück ${n} unvollständig`);
+  return daten;
+}
+
+// The body read into a buffer of the expected length, or null when it is shorter or longer or
+// breaks off: a longer body is not read on.
+async function koerperLesen(antwort, laenge) {
+  const puffer = new Uint8Array(laenge);
+  let stelle = 0;
+  const leser = antwort.body.getReader();
+  try {
+    for (;;) {
+      const { done, value } = await leser.read();
+      if (done) break;
+      if (stelle + value.length > laenge) {
+        leser.cancel().catch(() => {});
+        return null;
+      }
+      puffer.set(value, stelle);
+      stelle += value.length;
+    }
+  } catch {
+    // The connection broke off within the body.
+    return null;
+  }
+  return stelle === laenge ? puffer.buffer : null;
+}
+
+// ---- Deleting ------------------------------------------------------------------------------
+
+// Within transaction `tx`: deletes the pieces of package `id` from number `ab` on, whatever count
+// a record gives.
+function restLoeschen(tx, id, ab) {
+  const s = tx.objectStore('stuecke');
+  s.getAllKeys(IDBKeyRange.bound(id + ':', id + ':\uffff')).onsuccess = (e) => {
+    for (const k of e.target.result) if (stueckNummer(id, k) >= ab) s.delete(k);
+  };
+}
+
+function stueckeEntfernen(id, ab) {
+  return transaktion('stuecke', 'readwrite', (tx) => { restLoeschen(tx, id, ab); });
+}
+
+// Deletes the package's pieces and its record in one transaction; any piece that an older version
+// left beyond the record's count goes too. A download of the package that is running is stopped
+// after its current piece first, so that it cannot write its record again afterwards.
+export async function loeschen(id) {
+  const lauf = laufend.get(id);
+  if (lauf) {
+    lauf.abgesagt = true;
+    await lauf.ende.catch(() => {});
+  }
+  const satz = (await alleSaetze()).find((s) => s.id === id);
+  const zahl = satz ? anzahl(satz.bytes) : 0;
+  await transaktion(['stuecke', 'meta'], 'readwrite', (tx) => {
+    const s = tx.objectStore('stuecke');
+    for (let n = 0; n < zahl; n++) s.delete(stueckSchluessel(id, n));
+    restLoeschen(tx, id, zahl);
+    tx.objectStore('meta').delete(id);
+  });
+}
