@@ -92,7 +92,11 @@ export function tick() {
     return;
   }
 
-  zoomNachfuehren(fahrt, bisM, pos);
+  try {
+    zoomNachfuehren(fahrt, bisM, pos);
+  } catch {
+    // a map the map tab has just removed: the camera waits for the next view
+  }
 
   if (K.offroute(fahrt.off, n.distance, Date.now()).off) warnfeld(fahrt);
   else if (fahrt.warn && n.distance < WARNUNG_ZU_M) warnungZu(fahrt);

@@ -33,8 +33,12 @@ export function linieZeichnen(pts) {
 export function linieWeg() {
   const karte = nav.ctx && nav.ctx.karte;
   if (!karte) return;
-  for (const id of [KERN, RAND]) if (karte.getLayer(id)) karte.removeLayer(id);
-  if (karte.getSource(QUELLE)) karte.removeSource(QUELLE);
+  try {
+    for (const id of [KERN, RAND]) if (karte.getLayer(id)) karte.removeLayer(id);
+    if (karte.getSource(QUELLE)) karte.removeSource(QUELLE);
+  } catch {
+    // a map the map tab has removed already took its line with it
+  }
 }
 
 export function fit(pts) {
