@@ -8,7 +8,7 @@ import { demoServerSuite } from './lib/demo-server.mjs';
 import { fremdeFehler, beobachten } from './lib/sitzung.mjs';
 import { keepScreen } from './lib/karte.mjs';
 import {
-  TC, bis, navSeite, neuAufbauen, oeffnen, tippe, suche, infoBis, schritt, anzeige, sprache, protokoll,
+  TC, bis, netz, navSeite, neuAufbauen, oeffnen, tippe, suche, infoBis, schritt, anzeige, sprache, protokoll,
   linie, navAnfragen, geradeRoute, ostVon,
 } from './lib/nav.mjs';
 
@@ -247,7 +247,7 @@ test('recalculation offline waits; the online event recalculates at once; the ne
   const page = await navSeite(suite.context, suite.server, demo);
   await fahrt(page, geradeRoute(START, 3000, { danach: 500 }));
   const weg = ostVon(nord(500), 300);
-  await suite.context.setOffline(true);
+  await netz(page, false);
   for (let s = 0; s < 5; s++) await schritt(page, weg);
   assert.equal(await warnStatus(page), 'Kein Netz, ich versuche es erneut.');
   await schritt(page, weg);
@@ -256,7 +256,7 @@ test('recalculation offline waits; the online event recalculates at once; the ne
   // The new route from the position: north along the side road, a turn 100 m ahead.
   const neu = geradeRoute(weg, 100, { danach: 500 });
   await demo.rule(routeRegel(neu));
-  await suite.context.setOffline(false);
+  await netz(page, true);
   await bis(async () => (await warnung(page)) === null, 'the adopted route');
   assert.equal(await rechnungen(), 2);
   const p = await protokoll(page);

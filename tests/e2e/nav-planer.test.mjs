@@ -8,7 +8,7 @@ import { demoServerSuite } from './lib/demo-server.mjs';
 import { fremdeFehler, beobachten } from './lib/sitzung.mjs';
 import { keepScreen } from './lib/karte.mjs';
 import {
-  TC, navSeite, oeffnen, tippe, suche, info, infoBis, linie, navAnfragen, geradeRoute, rasterStil,
+  TC, netz, navSeite, oeffnen, tippe, suche, info, infoBis, linie, navAnfragen, geradeRoute, rasterStil,
 } from './lib/nav.mjs';
 
 const suite = browserSuite({ contextOptions: { locale: 'de-DE', viewport: { width: 420, height: 800 } } });
@@ -121,7 +121,7 @@ test('the search steps in their order, with the texts of each failure and of bad
     if (regeln.length) await demo.rule(regeln);
     const vorher = (await navAnfragen(demo)).length;
     await setzePos(page, pos);
-    await suite.context.setOffline(offline);
+    await netz(page, !offline);
     await suche(page, eingabe);
     const t = anfragen.length === 0 ? await info(page) : await infoBis(page, nichtSuche, was);
     assert.equal(t, erwartet, was);
@@ -129,7 +129,7 @@ test('the search steps in their order, with the texts of each failure and of bad
     assert.equal((await linie(page)).ebenen.length, 0, `${was}: no line`);
     assert.equal(await losSichtbar(page), false, was);
   }
-  await suite.context.setOffline(false);
+  await netz(page, true);
 
   // Strings holding numbers, no display name (the typed text stands in), and mixed point shapes
   // with heights, nulls and text among them.

@@ -42,6 +42,14 @@ function stubs({ shell }) {
     configurable: true,
     value: { request: async (art) => { log.wake.push(art); return { release: async () => { log.wake.push('release'); } }; } },
   });
+  // The online flag: a loopback-only test machine counts as offline, so the test sets the flag and
+  // raises the platform's events itself.
+  let online = true;
+  Object.defineProperty(Navigator.prototype, 'onLine', { configurable: true, get: () => online });
+  log.netz = (an) => {
+    online = an;
+    window.dispatchEvent(new Event(an ? 'online' : 'offline'));
+  };
   if (shell) window.webkit = { messageHandlers: { qvFahrt: { postMessage: (m) => log.shell.push(m) } } };
 }
 
@@ -76,6 +84,9 @@ export function rasterStil(demo) {
     layers: [{ id: 'osm', type: 'raster', source: 'osm' }],
   };
 }
+
+// The platform's online flag with its event: netz(page, false) goes offline, netz(page, true) back.
+export const netz = (page, an) => page.evaluate((a) => window.__nav.netz(a), an);
 
 // Installs the stubs (shell: whether the shell's qvFahrt handler exists) and the page clock on a
 // fresh page of `context`, opens the frame page, signs the member in, and builds map and context.
