@@ -1,7 +1,8 @@
 // The navigation screens in the real frame page of the asset server: a member signed in at the demo
 // server, a real MapLibre map in the view area, the REST client of www/app/api.js, position fixes
-// set by the test, and recording stubs at the platform's edge (speech, audio, screen wake lock, the
-// shell's message handler). Time is the page clock: paused once the map has loaded, moved by the test.
+// set by the test (the map follows them only when the test sets __nav.folgt), and recording stubs
+// at the platform's edge (speech, audio, screen wake lock, the shell's message handler, the online
+// flag). Time is the page clock: paused once the map has loaded, moved by the test.
 import { appInnen } from './innen.mjs';
 import { angemeldet } from './mitglied.mjs';
 import { bis } from './mitglied.mjs';
@@ -10,7 +11,7 @@ export const TC = '/wp-json/tarnholm-community/v1/';
 
 // Runs in the page before its scripts: the stubs, recording into window.__nav.
 function stubs({ shell }) {
-  const log = { gesagt: [], toene: [], wake: [], shell: [], pausen: [], pos: null, folgt: true };
+  const log = { gesagt: [], toene: [], wake: [], shell: [], pausen: [], api: [], pos: null, folgt: false };
   window.__nav = log;
   window.SpeechSynthesisUtterance = class {
     constructor(text) { this.text = text; this.lang = ''; }
@@ -67,7 +68,9 @@ async function karteBauen({ stil }) {
   await new Promise((r) => karte.once('load', r));
   const log = window.__nav;
   window.__ctx = {
-    karte, ansicht, api: window.qvInnen.api,
+    karte, ansicht,
+    // The real REST client; the names of the endpoints asked are noted as the calls are made.
+    api: (url, o) => { log.api.push(url.slice(url.lastIndexOf('/') + 1)); return window.qvInnen.api(url, o); },
     position: () => log.pos || undefined,
     folgt: () => log.folgt,
     pauseFolgen: (f) => log.pausen.push(f),
