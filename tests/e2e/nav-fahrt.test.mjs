@@ -95,8 +95,8 @@ test('a trip on a route of the demo world: start, panel, saved trip, announcemen
   let bildGemacht = false;
   while (await page.evaluate(() => QvNav.laeuft())) {
     d += 40;
-    // The camera follows for the first 30 fixes; its animation frames are what make a step slow.
-    if (d === 30 * 40) await page.evaluate(() => { window.__nav.folgt = false; });
+    // The camera follows for the first 15 fixes; its animation frames are what make a step slow.
+    if (d === 15 * 40) await page.evaluate(() => { window.__nav.folgt = false; });
     assert.ok(d < laenge + 200, 'the trip ends at the destination');
     await schritt(page, an(Math.min(d, laenge)));
     if (!bildGemacht && / m$/.test((await anzeige(page))?.[1] ?? '')) {
