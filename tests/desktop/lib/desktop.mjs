@@ -173,6 +173,15 @@ export async function pixel(display, px, py) {
   return out.match(/#[0-9A-F]{6}/i)[0].toLowerCase();
 }
 
+// The colours of a screen area (w × h at x, y), shrunk to a grid of gw × gh samples: colour → count.
+export async function flaechenFarben(display, [px, py, w, h], [gw, gh]) {
+  const out = await x('convert', ['x:root', '-crop', `${w}x${h}+${px}+${py}`, '+repage', '-scale', `${gw}x${gh}!`,
+    '-depth', '8', 'txt:-'], display);
+  const zaehler = new Map();
+  for (const [farbe] of out.matchAll(/#[0-9A-F]{6}/gi)) zaehler.set(farbe.toLowerCase(), (zaehler.get(farbe.toLowerCase()) || 0) + 1);
+  return zaehler;
+}
+
 export async function click(display, id, px, py) {
   await x('xdotool', ['mousemove', '--window', id, String(px), String(py), 'click', '1'], display);
 }
