@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include "assets/embedded.h"
 #include "assets/internal_origin.h"
 #include "app/update_check.h"
+#include "location/drive.h"
+#include "location/embedded_drive.h"
 #include "navigation/navigation_policy.h"
 
 namespace qv {
@@ -19,6 +22,8 @@ constexpr int kMinWidth = 900, kMinHeight = 600;
 constexpr int kStartFailedStatus = 101;
 // Page-to-shell channel of the link-click script (see navigation/link_click.js).
 constexpr const char* kOpenChannel = "qvOpen";
+// What the simulated position source claims for its fixes, in metres.
+constexpr double kSimulatedAccuracy = 5;
 
 std::string internal_origin() {
   return std::string(kAssetScheme) + "://" + std::string(kAssetSchemeHost);
@@ -28,6 +33,16 @@ std::string start_scripts() {
   std::string all;
   for (const auto& script : injected_scripts()) (all += script.source) += '\n';
   return all;
+}
+
+// Positions along the built-in drive; the car set off when the shell started and keeps going
+// whether or not the page watches.
+std::function<platform::PositionFix()> drive_positions(Drive drive) {
+  return [drive = std::move(drive), started = std::chrono::steady_clock::now()] {
+    const std::chrono::duration<double> since = std::chrono::steady_clock::now() - started;
+    const DriveFix fix = drive.at(since.count());
+    return platform::PositionFix{fix.at.lat, fix.at.lng, kSimulatedAccuracy, fix.speed, fix.heading};
+  };
 }
 
 }  // namespace
@@ -83,6 +98,9 @@ std::optional<std::string> setup(const AppHandle& app) {
   window.on_message = [navigation_app](const std::string& page_address, const std::string& message) {
     if (is_internal_address(page_address)) navigation_app.open_external(message);
   };
+  window.on_position_request = [](const std::string& page_address) { return is_asset_scheme_page(page_address); };
+  // Demo builds carry a drive over the demo world's roads; the others leave positions to the system.
+  if (auto drive = Drive::from_json(embedded_drive())) window.position_source = drive_positions(std::move(*drive));
 
   std::error_code ec;
   std::filesystem::create_directories(window.data_dir, ec);

@@ -17,13 +17,22 @@ std::string ascii_lower(std::string text) {
   return text;
 }
 
+bool is_asset_scheme_url(const Url& url) {
+  // Hosts of non-special schemes keep their case when parsed; compare them lower-cased.
+  return url.scheme == kAssetScheme && ascii_lower(url.host) == kAssetSchemeHost;
+}
+
 }  // namespace
+
+bool is_asset_scheme_page(std::string_view address) {
+  const auto url = parse_url(address);
+  return url && is_asset_scheme_url(*url);
+}
 
 bool is_internal_address(std::string_view address) {
   const auto url = parse_url(address);
   if (!url) return false;
-  // Hosts of non-special schemes keep their case when parsed; compare them lower-cased.
-  if (url->scheme == kAssetScheme) return ascii_lower(url->host) == kAssetSchemeHost;
+  if (url->scheme == kAssetScheme) return is_asset_scheme_url(*url);
   if (url->scheme == "http" || url->scheme == "https") return url->host == kAssetHost;
   // Exactly these eleven characters: a query or fragment behind them makes it external.
   if (url->scheme == "about") return url->href == "about:blank";

@@ -1,6 +1,7 @@
 #pragma once
 // The one interface between the shell and the desktop it runs on: a window holding a web
-// view, the system's URL handler, a message dialog, background work and starting programs.
+// view, the system's URL handler, the page's position, a message dialog, background work and
+// starting programs.
 // Each backend lives in its own folder (gtk/: GTK 4 + WebKitGTK 6.0). No toolkit type
 // appears above this header.
 #include <filesystem>
@@ -17,6 +18,14 @@ struct Error {
   enum class Kind { failed, web_view_runtime_missing };
   Kind kind = Kind::failed;
   std::string message;
+};
+
+// One position reading, as the page's location watch receives it.
+struct PositionFix {
+  double latitude = 0, longitude = 0;  // degrees
+  double accuracy = 0;                 // metres
+  double speed = 0;                    // metres per second
+  double heading = 0;                  // degrees clockwise from true north
 };
 
 struct WindowOptions {
@@ -39,6 +48,11 @@ struct WindowOptions {
   std::function<void(const std::string& address)> on_new_window;
   // A message from the page; `page_address` is the address of the sending page.
   std::function<void(const std::string& page_address, const std::string& message)> on_message;
+  // Asked when the page at `page_address` wants the user's position; false refuses it.
+  std::function<bool(const std::string& page_address)> on_position_request;
+  // Where the page's positions come from: empty for the system's location service; otherwise
+  // asked for the current position about once a second while the page watches it.
+  std::function<PositionFix()> position_source;
 };
 
 struct MessageDialog {

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "location/drive.h"
+#include "location/embedded_drive.h"
+
 namespace qv {
 namespace {
 
@@ -118,6 +121,31 @@ TEST_F(AppTest, HandlersKeepTheWindowOnTheFrontEnd) {
   const auto answer = w.on_asset_request("quarvel://localhost/app.js");
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(answer.content_type, "text/javascript");
+}
+
+TEST_F(AppTest, PositionOnlyForTheFrontEndAndFromTheBuiltInDriveWhenThereIsOne) {
+  ASSERT_EQ(run(), 0);
+  const auto& w = *p.window;
+  ASSERT_TRUE(w.on_position_request);
+  EXPECT_TRUE(w.on_position_request("quarvel://localhost/index.html"));
+  EXPECT_FALSE(w.on_position_request("https://evil.example/"));
+  EXPECT_FALSE(w.on_position_request("about:blank"));
+
+  if (embedded_drive().empty()) {
+    EXPECT_FALSE(w.position_source) << "without a drive the system's location service answers";
+    return;
+  }
+  ASSERT_TRUE(w.position_source);
+  const auto drive = Drive::from_json(embedded_drive());
+  ASSERT_TRUE(drive);
+  // Just after the start the car is near the start town, on its way.
+  const auto start = drive->at(0).at;
+  const platform::PositionFix fix = w.position_source();
+  EXPECT_LT(distance_m({fix.latitude, fix.longitude}, start), 500);
+  EXPECT_GT(fix.speed, 0);
+  EXPECT_GT(fix.accuracy, 0);
+  EXPECT_GE(fix.heading, 0);
+  EXPECT_LT(fix.heading, 360);
 }
 
 TEST_F(AppTest, EventLoopThatCannotStartEndsWith101) {

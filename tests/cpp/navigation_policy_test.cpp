@@ -44,6 +44,29 @@ TEST(NavigationPolicy, InternalAddresses) {
   for (const auto& c : cases) EXPECT_EQ(is_internal_address(c.address), c.internal) << c.address;
 }
 
+TEST(NavigationPolicy, AssetSchemePages) {
+  struct Case {
+    const char* address;
+    bool asset_scheme;
+  } cases[] = {
+      {"quarvel://localhost/index.html", true},
+      {"QUARVEL://LOCALHOST/index.html#karte", true},
+      {"quarvel://localhost", true},
+      {"quarvel://localhost:8080/x", true},
+      {"quarvel://otherhost/index.html", false},
+      {"quarvel://localhost.evil/index.html", false},
+      // The host name other backends serve the front end under is a network page here.
+      {"http://quarvel.localhost/index.html", false},
+      {"https://quarvel.localhost/index.html", false},
+      {"https://example.com/", false},
+      {"about:blank", false},
+      {"blob:quarvel://localhost/1234", false},
+      {"file:///index.html", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_asset_scheme_page(c.address), c.asset_scheme) << c.address;
+}
+
 TEST(NavigationPolicy, ExternalAllowList) {
   struct Case {
     const char* address;

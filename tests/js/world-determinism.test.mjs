@@ -10,7 +10,7 @@ import { promisify } from 'node:util';
 import { sourceDir, worldDir } from './lib/welt.mjs';
 
 const run = promisify(execFile);
-const FILES = ['strassen.json', 'orte.json', 'gazetteer.json', 'land.geojson', 'grenzen.geojson', 'karten/testgebiet.pmtiles'];
+const FILES = ['strassen.json', 'fahrt.json', 'orte.json', 'gazetteer.json', 'land.geojson', 'grenzen.geojson', 'karten/testgebiet.pmtiles'];
 
 test('two runs of the generator write the same bytes, equal to the build\'s world', { timeout: 600_000 }, async () => {
   const dirs = [0, 1].map(() => mkdtempSync(path.join(os.tmpdir(), 'qv-welt-')));

@@ -11,6 +11,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { landRaster } from './geo.mjs';
 import { buildGazetteer, buildPlaces, typeKeys } from './places.mjs';
+import { buildFahrt } from './fahrt.mjs';
 import { writePmtiles } from './pmtiles-writer.mjs';
 import { buildRoads, TESTGEBIET } from './roads.mjs';
 import { borders, land, towns, umland } from './sources.mjs';
@@ -61,6 +62,9 @@ function main() {
   const strassen = buildRoads(alle, landPolygone);
   write(path.join(o.out, 'strassen.json'), json({ knoten: strassen.knoten, kanten: strassen.kanten }));
   step(`${strassen.knoten.length} junctions, ${strassen.kanten.length} roads`);
+  const fahrt = buildFahrt(strassen, strassen.orte);
+  write(path.join(o.out, 'fahrt.json'), json(fahrt));
+  step(`drive ${fahrt.von} – ${fahrt.nach}: ${(fahrt.laenge_m / 1000).toFixed(1)} km`);
 
   const onLand = landRaster(landPolygone);
   const orte = buildPlaces(strassen.orte.filter(Boolean), typeKeys(), onLand);

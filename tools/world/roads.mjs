@@ -89,8 +89,9 @@ function unionFind(n) {
   return { find, union: (a, b) => { const ra = find(a); const rb = find(b); if (ra === rb) return false; parent[Math.max(ra, rb)] = Math.min(ra, rb); return true; } };
 }
 
-// Shortest path (edge indices) from a to b over `adj` ({node: [[edge, other, length]]}).
-function shortestPath(adj, n, a, b) {
+// Shortest path from a to b over `adj` ({node: [[edge, other, length]]}): for every node reached,
+// the edge it was reached by (-1 for a and for nodes not reached); [] when b cannot be reached.
+export function shortestPath(adj, n, a, b) {
   const distTo = new Float64Array(n).fill(Infinity);
   const via = new Int32Array(n).fill(-1);
   distTo[a] = 0;

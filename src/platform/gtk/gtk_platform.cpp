@@ -17,6 +17,8 @@ namespace {
 constexpr const char* kIconResourcePath = "/app/quarvel/icons";
 // Features WebKitGTK keeps off by default that the page needs (navigator.storage).
 constexpr const char* kEnabledFeatures[] = {"StorageAPI", "StorageAPIEstimate"};
+// How often a position source is asked while the page watches the position.
+constexpr guint kPositionIntervalMs = 1000;
 
 std::string reason_phrase(int status) {
   switch (status) {
@@ -31,6 +33,8 @@ std::string reason_phrase(int status) {
 struct WindowState {
   WindowOptions options;
   WebKitWebView* view = nullptr;  // owned by its window
+  WebKitGeolocationManager* geolocation = nullptr;  // owned by the view's context
+  guint position_timer = 0;       // feeds the position source's fixes while the page watches
 };
 
 void answer_asset_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -79,6 +83,46 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 GtkWidget* create_web_view(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
   static_cast<WindowState*>(data)->options.on_new_window(action_address(action));
   return nullptr;
+}
+
+// Only the page the shell allows gets the position; every other permission keeps WebKit's
+// default answer.
+gboolean permission_requested(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  if (!WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return FALSE;
+  auto* state = static_cast<WindowState*>(data);
+  const char* page = webkit_web_view_get_uri(view);
+  if (state->options.on_position_request && state->options.on_position_request(page ? page : ""))
+    webkit_permission_request_allow(request);
+  else
+    webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+gboolean feed_position(gpointer data) {
+  auto* state = static_cast<WindowState*>(data);
+  const PositionFix fix = state->options.position_source();
+  // Without a timestamp of its own the position carries the time it was made.
+  WebKitGeolocationPosition* position = webkit_geolocation_position_new(fix.latitude, fix.longitude, fix.accuracy);
+  webkit_geolocation_position_set_speed(position, fix.speed);
+  webkit_geolocation_position_set_heading(position, fix.heading);
+  webkit_geolocation_manager_update_position(state->geolocation, position);
+  webkit_geolocation_position_free(position);
+  return G_SOURCE_CONTINUE;
+}
+
+void stop_positions(WindowState& state) {
+  if (state.position_timer) g_source_remove(state.position_timer);
+  state.position_timer = 0;
+}
+
+// The page started watching the position: answered from the position source instead of the
+// system's location service.
+gboolean start_positions(WebKitGeolocationManager*, gpointer data) {
+  auto* state = static_cast<WindowState*>(data);
+  stop_positions(*state);
+  feed_position(state);
+  state->position_timer = g_timeout_add(kPositionIntervalMs, feed_position, state);
+  return TRUE;
 }
 
 void message_received(WebKitUserContentManager*, JSCValue* value, gpointer data) {
@@ -196,10 +240,21 @@ std::optional<Error> GtkPlatform::create_window(const WindowOptions& options) {
   state.view = view;
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), &state);
   g_signal_connect(view, "create", G_CALLBACK(create_web_view), &state);
+  g_signal_connect(view, "permission-request", G_CALLBACK(permission_requested), &state);
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     static_cast<WindowState*>(data)->view = nullptr;
+                     auto* state = static_cast<WindowState*>(data);
+                     stop_positions(*state);
+                     state->view = nullptr;
                    }),
                    &state);
+  if (options.position_source) {
+    state.geolocation = webkit_web_context_get_geolocation_manager(context.get());
+    g_signal_connect(state.geolocation, "start", G_CALLBACK(start_positions), &state);
+    g_signal_connect(state.geolocation, "stop", G_CALLBACK(+[](WebKitGeolocationManager*, gpointer data) {
+                       stop_positions(*static_cast<WindowState*>(data));
+                     }),
+                     &state);
+  }
 
   GtkWidget* window = gtk_application_window_new(impl_->app);
   gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
