@@ -1,5 +1,5 @@
 // A two-hour trip on a route of the demo world, one fix a second on the page clock, to its arrival
-// (the camera following one minute in fifteen):
+// (the camera following one minute in thirty):
 // afterwards no timer, window listener, map layer or source of the trip is left, and the page's heap
 // is within 10 % of before (the figures are printed).
 import { test } from 'node:test';
@@ -75,8 +75,8 @@ test('a two-hour trip leaves no timers, listeners or layers behind, and the heap
     const t0 = Date.now();
     let i = 0;
     window.__nav.fahrt = { sekunden: 0, laenge: pts[pts.length - 1].d };
-    // The camera follows one minute in every fifteen: its animation frames are what takes the time.
-    window.__ctx.folgt = () => Math.floor((Date.now() - t0) / 60000) % 15 === 0;
+    // The camera follows one minute in every thirty: its animation frames are what takes the time.
+    window.__ctx.folgt = () => Math.floor((Date.now() - t0) / 60000) % 30 === 0;
     window.__ctx.position = () => {
       const s = Math.floor((Date.now() - t0) / 1000);
       window.__nav.fahrt.sekunden = s;
