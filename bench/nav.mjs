@@ -3,30 +3,9 @@
 // Run: node bench/nav.mjs [points]   (default 100000)
 import { performance } from 'node:perf_hooks';
 import { QvNavKern as N } from '../www/nav/kern.js';
+import { windigeRoute as route } from './route.mjs';
 
 const ANZAHL = Number(process.argv[2]) || 100000;
-
-// A winding route with points about 10 m apart and a bend every 50 to 400 m (fixed seed).
-function route(n) {
-  let s = 12345;
-  const zufall = () => ((s = (s * 1103515245 + 12345) >>> 0) / 2 ** 32);
-  const roh = [];
-  let lat = 50.0;
-  let lng = 8.0;
-  let kurs = 0;
-  let bisKurve = 20;
-  for (let i = 0; i < n; i++) {
-    roh.push([lng, lat]);
-    if (--bisKurve <= 0) {
-      kurs += (zufall() - 0.5) * 200;
-      bisKurve = 5 + Math.floor(zufall() * 35);
-    }
-    const r = kurs * Math.PI / 180;
-    lat += 10 * Math.cos(r) / 111195;
-    lng += 10 * Math.sin(r) / (111195 * Math.cos(lat * Math.PI / 180));
-  }
-  return roh;
-}
 
 function messen(name, n, f) {
   for (let i = 0; i < Math.min(n, 50); i++) f(i); // warm-up

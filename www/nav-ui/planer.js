@@ -1,0 +1,81 @@
+// The route planner: the sheet over the map with the destination search, the route line and "Los".
+import { el, alsText } from '../app/rahmen.js';
+import { K, nav, schliessen } from './zustand.js';
+import { L, freundlich } from './texte.js';
+import { TC, routeRechnen, routeAus, position } from './route.js';
+import { linieZeichnen, linieWeg, fit } from './linie.js';
+import { gespeicherteFahrt } from './gespeichert.js';
+import { fahrtStart } from './fahrt.js';
+
+const KMH = 40;
+
+export function planerOeffnen() {
+  schliessen();
+  const gespeichert = gespeicherteFahrt();
+  const eingabe = el('input', {
+    type: 'search', placeholder: L('Ziel: Ort oder Adresse'), 'aria-label': L('Ziel'), autocomplete: 'off',
+    onkeydown: (e) => { if (e.key === 'Enter') suchen(); },
+  });
+  const info = el('p', { class: 'nav-info' });
+  const los = el('button', { class: 'nav-gross', text: L('Los'), hidden: '', onclick: () => fahrtStart() });
+  const blatt = el('div', { class: 'nav-blatt', 'data-nav': 'planer' }, [
+    el('strong', { text: L('Route planen') }),
+    gespeichert && el('button', { class: 'nav-gross', text: L('Letzte Fahrt fortsetzen'), onclick: () => fortsetzen(gespeichert) }),
+    eingabe,
+    el('button', { class: 'nav-gross', text: L('Route suchen'), onclick: () => suchen() }),
+    info,
+    los,
+    el('button', { class: 'nav-leise', text: L('Schließen'), onclick: () => { schliessen(); linieWeg(); } }),
+  ]);
+  const planer = { blatt };
+  nav.ctx.ansicht.appendChild(blatt);
+  nav.st = planer;
+
+  function suchen() {
+    zielSuchen(planer, eingabe.value, info, los);
+  }
+}
+
+// One search; an answer that arrives after its planner was closed (or left for a trip) is dropped.
+async function zielSuchen(planer, eingabe, info, los) {
+  const offen = () => nav.st === planer && planer.blatt !== null;
+  const zeige = (t) => { if (offen()) info.textContent = t; };
+  const text = eingabe.trim();
+  if (text.length < 3) return zeige(L('Bitte einen Ort oder eine Adresse eingeben.'));
+  if (!navigator.onLine) {
+    return zeige(L('Ohne Netz kann ich keine neue Route berechnen. Eine schon berechnete Route bleibt nutzbar.'));
+  }
+  const start = nav.ctx.position();
+  if (!start) return zeige(L('Ich brauche deinen Standort. Tippe zuerst auf ◎.'));
+  zeige(L('Suche …'));
+  los.hidden = true;
+  try {
+    const ort = await nav.ctx.api(TC + 'geocode', { method: 'POST', body: { query: text } });
+    const ziel = ort && position(ort.latitude, ort.longitude);
+    if (!ziel) throw new Error(L('Ort nicht gefunden.'));
+    if (!offen()) return;
+    zeige(L('Route wird berechnet …'));
+    const route = await routeRechnen(start, ziel);
+    if (!offen()) return;
+    planer.ziel = ziel;
+    planer.name = alsText(ort.display_name) || text;
+    planer.route = route;
+    zeige(`${planer.name} · ${K.meter(route.laenge)} · ${L('ca.')} ${K.minuten(route.laenge, KMH)}`);
+    los.hidden = false;
+    linieZeichnen(route.pts);
+    fit(route.pts);
+  } catch (e) {
+    zeige(freundlich(e));
+  }
+}
+
+// "Letzte Fahrt fortsetzen": the saved trip goes straight from the planner to the guidance.
+function fortsetzen(gespeichert) {
+  const planer = nav.st;
+  if (!planer || !planer.blatt) return;
+  planer.route = routeAus(gespeichert.pts);
+  planer.ziel = gespeichert.ziel;
+  linieZeichnen(planer.route.pts);
+  fit(planer.route.pts);
+  fahrtStart();
+}
