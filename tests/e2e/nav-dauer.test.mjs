@@ -51,24 +51,9 @@ async function planen(page, ziel) {
   return infoBis(page, (t) => t.startsWith(ziel), `the route to ${ziel}`);
 }
 
-test('a two-hour trip leaves no timers, listeners or layers behind, and the heap where it was', async () => {
-  const page = await navSeite(suite.context, suite.server, demo);
-  const meldungen = beobachten(page);
-  const cdp = await suite.context.newCDPSession(page);
-  await page.evaluate((p) => { window.__nav.pos = p; }, START);
-
-  // A short first trip, so that the code of every step has run once before the heap is measured.
-  await planen(page, 'Emmendingen');
-  await tippe(page, 'Los');
-  await page.clock.runFor(3000);
-  await tippe(page, 'Beenden');
-
-  const zeile = await planen(page, 'Karlsruhe');
-  await page.evaluate(zaehlerEinbauen);
-  const vorher = { karte: await karteInhalt(page), zaehler: await page.evaluate(() => window.__zaehler()) };
-  const heapVorher = await heap(cdp, page);
-
-  // The fixes: the route driven at an even pace so that it takes two hours, one new fix a second.
+// Drives the planned route at an even pace so that it takes `dauer` seconds, one new fix a second on the
+// page clock, until the trip ends; returns the seconds driven and the route's length.
+async function fahren(page, dauer) {
   await page.evaluate((dauer) => {
     const pts = QvNavKern.punkte(window.__ctx.karte.getSource('qv-route').serialize().data.geometry.coordinates);
     const v = pts[pts.length - 1].d / dauer;
@@ -85,11 +70,32 @@ test('a two-hour trip leaves no timers, listeners or layers behind, and the heap
       const a = pts[i], b = pts[Math.min(i + 1, pts.length - 1)], f = b.d > a.d ? (d - a.d) / (b.d - a.d) : 0;
       return { lat: a.lat + (b.lat - a.lat) * f, lng: a.lng + (b.lng - a.lng) * f };
     };
-  }, FAHRT_S);
+  }, dauer);
   await tippe(page, 'Los');
+  for (let m = 0; m < dauer / 60 + 5 && await page.evaluate(() => QvNav.laeuft()); m++) await page.clock.runFor(60_000);
+  return page.evaluate(() => window.__nav.fahrt);
+}
+
+test('a two-hour trip leaves no timers, listeners or layers behind, and the heap where it was', async () => {
+  const page = await navSeite(suite.context, suite.server, demo);
+  const meldungen = beobachten(page);
+  const cdp = await suite.context.newCDPSession(page);
+  await page.evaluate((p) => { window.__nav.pos = p; }, START);
+
+  // A whole first trip to its arrival, so that every step has run often enough to be compiled and
+  // optimised before the heap is measured: that code is the engine's, not the trip's.
+  await planen(page, 'Emmendingen');
+  await fahren(page, 20 * 60);
+  assert.equal(await page.evaluate(() => QvNav.laeuft()), false, 'first trip arrived');
+  await page.evaluate(() => { window.__ctx.folgt = () => true; });
+
+  const zeile = await planen(page, 'Karlsruhe');
+  await page.evaluate(zaehlerEinbauen);
+  const vorher = { karte: await karteInhalt(page), zaehler: await page.evaluate(() => window.__zaehler()) };
+  const heapVorher = await heap(cdp, page);
+
   const t0 = Date.now();
-  for (let m = 0; m < FAHRT_S / 60 + 5 && await page.evaluate(() => QvNav.laeuft()); m++) await page.clock.runFor(60_000);
-  const { sekunden, laenge } = await page.evaluate(() => window.__nav.fahrt);
+  const { sekunden, laenge } = await fahren(page, FAHRT_S);
   assert.equal(await page.evaluate(() => QvNav.laeuft()), false, 'arrived');
   assert.ok(sekunden >= FAHRT_S - 60, `arrived after ${sekunden} s`);
   assert.equal((await page.evaluate(() => window.__nav.gesagt.at(-1).text)), 'Du hast dein Ziel erreicht.');
