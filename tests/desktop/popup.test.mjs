@@ -43,7 +43,8 @@ test('the seeded tester gets the task card about 8 s after start and accepts it'
     const gestartet = Date.now();
     shell = startShell('quarvel', shellEnv(xvfb.display, home));
     id = await quarvelFenster(xvfb.display, UNTEN.leiste, 'the tab bar at the start');
-    await demo.waitForLog((log) => log.filter((a) => a.method === 'GET' && a.path === P + 'popup').length > vorher, 'the poll');
+    // A loaded machine can take long to start the window; the limit only keeps a broken start from hanging.
+    await demo.waitForLog((log) => log.filter((a) => a.method === 'GET' && a.path === P + 'popup').length > vorher, 'the poll', 180_000);
     // The page starts its 8 s after the process did, so the poll cannot come sooner.
     const nach = (Date.now() - gestartet) / 1000;
     assert.ok(nach >= 8, `poll ${nach} s after the start`);
