@@ -4,7 +4,7 @@
 // order sent, kept for the control API and refused in German when they are not what the app sends.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { restSuite, rawRequest } from './lib/rest.mjs';
+import { fall, restSuite, rawRequest } from './lib/rest.mjs';
 
 const V1 = '/wp-json/quarvel/v1/';
 const BERICHT = '/wp-json/tarnholm-knowledge-webapp/v1/problem-report';
@@ -18,15 +18,6 @@ async function signIn(email) {
   const r = await rest.post(V1 + 'auth/login', { email, password: PASSWORT, geraet: 'iPhone (App)' });
   assert.equal(r.status, 200, r.text);
   return r.json.access_token;
-}
-
-async function fall(name, fn) {
-  try {
-    await fn();
-  } catch (e) {
-    e.message = `${name}: ${e.message}`;
-    throw e;
-  }
 }
 
 function assertRefused(r, status, code) {
