@@ -123,7 +123,7 @@ test('a refused deletion deletes nothing; the right password and word delete acc
   assertRefused(await get('me', { token: b.access_token }), 401, 'tkw_token_ungueltig');
   assertRefused(await post('auth/refresh', { refresh_token: b.refresh_token }), 401, 'tkw_refresh_ungueltig');
   assertRefused(await post('auth/login', { ...DEMO, geraet: GERAET }), 403, 'tkw_login_falsch');
-  assert.equal((await rest.get('/__control/beta')).json.aktiv, 0);
+  assert.equal((await rest.get('/__control/beta')).json.aktiv, 1, 'only the seeded tester is left');
   // The address is free again.
   await newMember(DEMO.email);
 });
@@ -183,8 +183,9 @@ test('beta admission: free places make active testers, then the waiting list; fr
     status: 'keiner',
     bedingungen: { an: true, zugestimmt: false, version: 1, datenschutz: demo.origin + '/beta/datenschutz/' },
   });
-  assert.deepEqual((await rest.get('/__control/beta')).json, { plaetze: 40, vergeben: 38, aktiv: 0, warte: 0, version: 1, an: true });
-  await control('beta', { vergeben: 39 });
+  // The seeded tester (tester@quarvel.test) holds one place.
+  assert.deepEqual((await rest.get('/__control/beta')).json, { plaetze: 40, vergeben: 37, aktiv: 1, warte: 0, version: 1, an: true });
+  await control('beta', { vergeben: 38 });
 
   const r = await post('me/tester', { ds_ok: true, bed_ok: true, modell: 'iPhone' }, { token: demoToken });
   assert.equal(r.status, 200, r.text);
@@ -200,7 +201,7 @@ test('beta admission: free places make active testers, then the waiting list; fr
   assert.equal((await post('me/tester', { ds_ok: true, bed_ok: true }, { token: drei })).json.tester.warteplatz, 2);
 
   // One more place: the first one waiting moves up.
-  assert.equal((await control('beta', { plaetze: 41 })).json.aktiv, 2);
+  assert.equal((await control('beta', { plaetze: 41 })).json.aktiv, 3);
   assert.equal((await status(zwei)).status, 'aktiv');
   assert.deepEqual([(await status(drei)).status, (await status(drei)).warteplatz], ['warte', 1]);
 

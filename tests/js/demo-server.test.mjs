@@ -295,7 +295,7 @@ test('CORS: only the app origins are echoed, preflights allow the app\'s request
         assert.equal(a.headers.get('access-control-allow-credentials'), null);
       }
       assert.equal(pre.headers.get('access-control-allow-methods'), allowed ? 'GET, POST, OPTIONS' : null);
-      assert.equal(pre.headers.get('access-control-allow-headers'), allowed ? 'Authorization, Content-Type, If-None-Match' : null);
+      assert.equal(pre.headers.get('access-control-allow-headers'), allowed ? 'Authorization, Content-Type, If-None-Match, X-TKW-Problem' : null);
     });
   }
   // Without an Origin header there is nothing to allow.

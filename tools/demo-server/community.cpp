@@ -17,6 +17,7 @@ BetaSeed BetaSeed::load(const std::filesystem::path& data_dir) {
     seed.places = doc.at("plaetze").get<int>();
     seed.taken = doc.value("vergeben", 0);
     seed.privacy_path = doc.at("datenschutz").get<std::string>();
+    seed.testers = doc.value("tester", std::vector<int>{});
     const auto& terms = doc.at("bedingungen");
     seed.in_force = terms.at("an").get<bool>();
     seed.version = terms.at("version").get<int>();
@@ -40,6 +41,10 @@ void Community::reset() {
   entries_.clear();
   agreements_.clear();
   next_order_ = 1;
+  for (const int account : seed_.testers) {
+    entries_[account] = Entry{true, "", std::chrono::system_clock::now(), next_order_++};
+    if (seed_.in_force) agreements_[account] = Agreement{seed_.version, std::chrono::system_clock::now()};
+  }
 }
 
 Tester Community::tester(int account) const {

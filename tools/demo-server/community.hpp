@@ -28,9 +28,10 @@ struct BetaSeed {
   bool in_force = false;              // whether participation terms apply now
   std::vector<TermsSection> sections;
   std::string privacy_path;           // the privacy notes of the beta test, a path on this host
+  std::vector<int> testers;           // accounts that are active testers from the start, in sign-up order
 
-  // beta.json: {"plaetze", "vergeben", "datenschutz", "bedingungen": {"an", "version", "abschnitte":
-  // [{"titel", "text"}]}}. Throws std::runtime_error naming the file when malformed.
+  // beta.json: {"plaetze", "vergeben", "datenschutz", "tester"?: [account id], "bedingungen": {"an",
+  // "version", "abschnitte": [{"titel", "text"}]}}; the seeded testers agreed to the terms at start. Throws std::runtime_error naming the file when malformed.
   static BetaSeed load(const std::filesystem::path& data_dir);
 };
 

@@ -1,8 +1,8 @@
 // The control API for tests, outside /wp-json/: reset, rules, request log, codes, configuration
 // and the clock. JSON in and out; mistakes are answered 400 with {"error": "..."}. Only local tools
-// may use it: a Host other than the loopback's is refused 403, a POST that is not JSON 415, so a web
-// page cannot steer the server or read its log (forms and text/plain need no preflight).
+// may use it; the server checks that for every control request (server.cpp).
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 #include "routes.hpp"
@@ -17,7 +17,7 @@ Reply mistake(const std::string& what, int status = 400) {
   return json_reply({{"error", what}}, status);
 }
 
-// The posted body as JSON (local_only has checked its Content-Type); nothing posted reads as {}.
+// The posted body as JSON (the server has checked its Content-Type); nothing posted reads as {}.
 json posted(const Call& c) {
   return c.req.body.empty() ? json::object() : json::parse(c.req.body);
 }
@@ -34,27 +34,21 @@ Seconds seconds_field(const json& value, const char* name) {
   return Seconds(value.get<long long>());
 }
 
-// The handler, behind the checks that keep web pages out.
-Handler local_only(Handler handler) {
-  return [handler = std::move(handler)](const Call& c) {
-    if (!loopback_host(c.req.get_header_value("Host"), c.req.local_port))
-      return mistake("control requests are taken only for Host 127.0.0.1, localhost or [::1]", 403);
-    if (c.req.method == "POST" && !json_content_type(c.req.get_header_value("Content-Type")))
-      return mistake("control requests are posted with Content-Type: application/json", 415);
-    return handler(c);
-  };
+// The clock as tests see it: how far it was moved, the time it shows on the wall (UTC) and in
+// the server's local time zone, and whether pop-ups keep quiet now.
+json clock_json(const DemoClock& clock) {
+  const WallTime now = wall_now(clock);
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return {{"offset_s", clock.offset().count()}, {"jetzt", iso_time(now)}, {"ortszeit", text}, {"ruhezeit", quiet_time(now)}};
 }
 
 }  // namespace
 
-void add_control_routes(Router& all, Services& s) {
-  // Registers every route below behind local_only.
-  struct {
-    Router& routes;
-    void get(const std::string& name, Handler h) { routes.get(name, local_only(std::move(h))); }
-    void post(const std::string& name, Handler h) { routes.post(name, local_only(std::move(h))); }
-  } router{all};
-
+void add_control_routes(Router& router, Services& s) {
   // Back to the seeded state: accounts, no sessions or codes, default lifetimes, clock at zero;
   // rules and log forgotten, held requests closed.
   router.post(kControl + "reset", [&s](const Call&) {
@@ -125,8 +119,10 @@ void add_control_routes(Router& all, Services& s) {
     if (it == body.end() || !it->is_number_integer() || it->get<long long>() < 0)
       return mistake("\"advance_s\" must be a whole number of seconds, not negative");
     s.clock.advance(Seconds(it->get<long long>()));
-    return json_reply({{"offset_s", s.clock.offset().count()}});
+    return json_reply(clock_json(s.clock));
   });
+
+  router.get(kControl + "clock", [&s](const Call&) { return json_reply(clock_json(s.clock)); });
 }
 
 }  // namespace demo

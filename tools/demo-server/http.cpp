@@ -96,7 +96,7 @@ void answer_preflight(const httplib::Request& req, httplib::Response& res) {
   add_cors(req, res);
   if (!allowed_origin(req.get_header_value("Origin"))) return;
   res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-  res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, If-None-Match");
+  res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, If-None-Match, X-TKW-Problem");
 }
 
 bool loopback_host(std::string_view host, int port) {

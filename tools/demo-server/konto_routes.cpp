@@ -109,6 +109,8 @@ void add_account_routes(Router& router, Services& s) {
     const auto gone = s.store.delete_account(c.bearer(), c.text("password"), c.text("wort"), s.clock.now());
     if (!gone) return refused(gone.refusal());
     s.community.forget(gone->id);
+    s.popups.forget(gone->id);
+    s.reports.forget(gone->id);
     s.console.line("account " + std::to_string(gone->id) + " deleted");
     return json_reply({{"ok", true}, {"message", "Dein Konto wurde gelöscht."}});
   });

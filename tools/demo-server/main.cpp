@@ -115,10 +115,12 @@ int main(int argc, char** argv) {
   std::vector<demo::Account> accounts;
   std::optional<demo::Packages> packages;
   std::optional<demo::BetaSeed> beta;
+  std::optional<demo::PopupSeed> popup_seed;
   try {
     accounts = demo::load_accounts(options.data);
     packages = demo::Packages::load(options.data);
     beta = demo::BetaSeed::load(options.data);
+    popup_seed = demo::PopupSeed::load(options.data);
   } catch (const std::exception& e) {
     std::cerr << "quarvel-demo-server: " << e.what() << '\n';
     return 1;
@@ -130,7 +132,9 @@ int main(int argc, char** argv) {
   demo::DemoClock clock;
   demo::Control control;
   demo::Community community(std::move(*beta));
-  demo::Services services{store, clock, control, console, *packages, community};
+  demo::Popups popups(std::move(*popup_seed));
+  demo::ProblemReports reports;
+  demo::Services services{store, clock, control, console, *packages, community, popups, reports};
 
   demo::MapService map(load_world(options.world));
 
@@ -142,6 +146,7 @@ int main(int argc, char** argv) {
   demo::add_package_routes(routes, services);
   demo::add_account_routes(routes, services);
   demo::add_beta_routes(routes, control_routes, services);
+  demo::add_tester_routes(routes, control_routes, services);
   demo::add_map_control_routes(control_routes, services, map);
   demo::DemoServer server(services, std::move(routes), std::move(control_routes));
   demo::TileServer tiles(map);

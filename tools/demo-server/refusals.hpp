@@ -100,6 +100,25 @@ inline constexpr Refusal report_kind_invalid{400, "tc_meldung_art_ungueltig",
     "Unbekannte Art der Meldung. Erlaubt sind sperrung, stau, furt und sonstiges."};
 inline constexpr Refusal position_invalid{400, "tc_position_ungueltig",
     "Ungültige Position: lat muss zwischen -90 und 90, lng zwischen -180 und 180 liegen."};
+// Server pop-ups for testers.
+inline constexpr Refusal not_tester{403, "qv_kein_tester", "Hinweise gibt es nur für aktive Betatester."};
+inline constexpr Refusal popup_unknown{404, "qv_popup_unbekannt", "Diesen Hinweis gibt es nicht (mehr)."};
+inline constexpr Refusal popup_kind_wrong{400, "qv_popup_art_falsch", "Die Art passt nicht zu diesem Hinweis."};
+inline constexpr Refusal popup_action_invalid{400, "qv_popup_aktion_ungueltig",
+    "Diese Antwort passt nicht zu diesem Hinweis."};
+inline constexpr Refusal popup_text_invalid{400, "qv_popup_satz_ungueltig",
+    "Deine Rückmeldung muss ein Text mit höchstens 300 Zeichen sein."};
+// Problem reports.
+inline constexpr Refusal report_header_missing{400, "tkw_problem_kopf_fehlt",
+    "Die Problemmeldung wurde nicht von der App gesendet."};
+inline constexpr Refusal report_not_form{415, "tkw_problem_kein_formular",
+    "Die Problemmeldung muss als Formular (multipart/form-data) gesendet werden."};
+inline constexpr Refusal report_malformed{400, "tkw_problem_beschaedigt",
+    "Die Problemmeldung ist beschädigt und konnte nicht gelesen werden."};
+inline constexpr Refusal report_too_large{413, "tkw_problem_zu_gross", "Die Problemmeldung ist zu groß (höchstens 256 KB)."};
+inline constexpr Refusal report_text_missing{400, "tkw_problem_text_fehlt", "Die Problemmeldung enthält keinen Text."};
+inline constexpr Refusal report_text_long{400, "tkw_problem_text_zu_lang",
+    "Der Text der Problemmeldung darf höchstens 2000 Zeichen lang sein."};
 inline constexpr Refusal request_too_large{413, "qv_anfrage_zu_gross", "Die Anfrage ist zu groß."};
 inline constexpr Refusal request_too_long{414, "qv_adresse_zu_lang", "Die Adresse der Anfrage ist zu lang."};
 

@@ -8,6 +8,8 @@
 #include "community.hpp"
 #include "http.hpp"
 #include "pakete.hpp"
+#include "popups.hpp"
+#include "reports.hpp"
 #include "store.hpp"
 
 namespace demo {
@@ -20,6 +22,8 @@ struct Services {
   Console& console;
   const Packages& packages;
   Community& community;
+  Popups& popups;
+  ProblemReports& reports;
 };
 
 // The namespace of the app's own REST routes.
@@ -27,6 +31,8 @@ inline const std::string kV1 = "/wp-json/quarvel/v1/";
 // The namespaces of the pin tiles and of geocoding, routes and hazard reports.
 inline const std::string kPoiV1 = "/wp-json/qvp-poi/v1/";
 inline const std::string kCommunityV1 = "/wp-json/tarnholm-community/v1/";
+// The namespace of the problem reports.
+inline const std::string kKnowledgeV1 = "/wp-json/tarnholm-knowledge-webapp/v1/";
 
 class MapService;
 
@@ -42,6 +48,9 @@ void add_package_routes(Router& router, Services& services);
 void add_account_routes(Router& router, Services& services);
 // Beta test and participation terms (beta_routes.cpp); their control routes go to `control`.
 void add_beta_routes(Router& router, Router& control, Services& services);
+// Pop-ups for testers and their answers, and problem reports (tester_routes.cpp); their control
+// routes go to `control`.
+void add_tester_routes(Router& router, Router& control, Services& services);
 
 // The current time on the wall, moved like the server's clock, and a time of the server's clock
 // on the wall; "2026-05-04T12:00:00Z".

@@ -21,6 +21,26 @@ Reply internal_error() {
                     500);
 }
 
+void set_content_type(httplib::Request& req, const std::string& type) {
+  req.headers.erase("Content-Type");
+  req.headers.emplace("Content-Type", type);
+}
+
+Reply control_mistake(const std::string& what, int status) {
+  return json_reply({{"error", what}}, status);
+}
+
+// Only local tools may use the control API, never a web page: a Host other than the loopback's is
+// refused 403, a POST that is not JSON 415 (a page can post forms and text/plain anywhere without
+// asking, and a page whose own name resolves to 127.0.0.1 sends that name as Host).
+std::optional<Reply> control_refusal(const httplib::Request& req) {
+  if (!loopback_host(req.get_header_value("Host"), req.local_port))
+    return control_mistake("control requests are taken only for Host 127.0.0.1, localhost or [::1]", 403);
+  if (req.method == "POST" && !json_content_type(req.get_header_value("Content-Type")))
+    return control_mistake("control requests are posted with Content-Type: application/json", 415);
+  return std::nullopt;
+}
+
 }  // namespace
 
 DemoServer::DemoServer(Services& services, Router routes, Router control_routes)
@@ -32,8 +52,24 @@ DemoServer::DemoServer(Services& services, Router routes, Router control_routes)
   const httplib::Server::Handler handler = [this](const httplib::Request& req, httplib::Response& res) {
     handle(req, res);
   };
+  // The library would take a form upload apart into a map ordered by field name; read raw, such a
+  // body reaches the routes with its fields in the order sent. The library still refuses a body
+  // over the limit (413) while reading.
+  const httplib::Server::HandlerWithContentReader post = [this](const httplib::Request& req, httplib::Response& res,
+                                                                 const httplib::ContentReader& read) {
+    auto& raw = const_cast<httplib::Request&>(req);
+    const std::string type = req.get_header_value("Content-Type");
+    const bool form = req.is_multipart_form_data();
+    if (form) set_content_type(raw, "application/octet-stream");
+    const bool complete = read([&raw](const char* data, std::size_t n) {
+      raw.body.append(data, n);
+      return true;
+    });
+    if (form) set_content_type(raw, type);
+    if (complete) handle(req, res);
+  };
   http_.Get(".*", handler);
-  http_.Post(".*", handler);
+  http_.Post(".*", post);
   http_.Put(".*", handler);
   http_.Patch(".*", handler);
   http_.Delete(".*", handler);
@@ -57,7 +93,9 @@ void DemoServer::stop() {
 
 void DemoServer::handle(const httplib::Request& req, httplib::Response& res) {
   if (starts_with(req.path, "/__control/")) {
-    send(res, control_routes_.dispatch(req).value_or(json_reply({{"error", "unknown control request"}}, 404)));
+    auto reply = control_refusal(req);
+    if (!reply) reply = control_routes_.dispatch(req);
+    send(res, reply.value_or(control_mistake("unknown control request", 404)));
     return;
   }
   // Byte ranges are answered by the routes that serve files; httplib must not cut other answers

@@ -87,7 +87,9 @@ export function erneuern() {
 }
 
 // One request to the community server. Options: method (default GET), body (sent as JSON),
-// auth (false: anonymous, no token and no renewal), _neu (set on the one repeat after a 401).
+// auth (false: anonymous, no token and no renewal), nurJson (a successful answer that is empty or
+// not JSON fails, "Fehler {status}", instead of giving an empty object), _neu (set on the one
+// repeat after a 401).
 export async function api(url, o = {}) {
   const mitToken = o.auth !== false;
   if (mitToken) {
@@ -111,6 +113,6 @@ export async function api(url, o = {}) {
   }
   const gelesen = await koerper(antwort);
   const daten = gelesen === undefined ? {} : gelesen;
-  if (!antwort.ok) throw antwortFehler(antwort.status, daten);
+  if (!antwort.ok || (o.nurJson && gelesen === undefined)) throw antwortFehler(antwort.status, daten);
   return daten;
 }

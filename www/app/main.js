@@ -2,6 +2,8 @@
 import { rahmen } from './rahmen.js';
 import { tab, start } from './tabs.js';
 import { netzBeobachten } from './karte.js';
+import { popPlan } from './popup.js';
+import { screenshotHoeren } from './problembericht.js';
 
 // A click on the selected tab runs its view again, which brings a sub-screen back to the tab's first screen.
 for (const b of rahmen.leiste.querySelectorAll('button')) {
@@ -13,5 +15,7 @@ for (const b of rahmen.leiste.querySelectorAll('button')) {
 // event (problem report) and the pop-up schedule.
 // ---------------------------------------------------------------------------------------------
 netzBeobachten();
+screenshotHoeren();
+popPlan();
 
 start();

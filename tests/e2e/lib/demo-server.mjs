@@ -97,6 +97,22 @@ function control(origin, port, tileOrigin, stop) {
     meldungen: () => call('GET', 'meldungen'),
     // Raster tiles {gezeichnet, aus_cache, im_cache, bytes}: drawn, served from the cache, kept.
     kacheln: () => call('GET', 'kacheln'),
+    // The server's clock: {offset_s, jetzt (UTC), ortszeit (local, no zone), ruhezeit (pop-ups keep quiet)}.
+    uhr: () => call('GET', 'clock'),
+    // Moves the server's clock to 10:00 local time the next time it gets there, unless it shows a
+    // time between 09:00 and 20:00 already, so that pop-ups are not held back by the quiet time.
+    tagsueber: async () => {
+      const u = await call('GET', 'clock');
+      const [h, m, s] = u.ortszeit.slice(11).split(':').map(Number);
+      const seit = h * 3600 + m * 60 + s;
+      if (h >= 9 && h < 20) return u;
+      return call('POST', 'clock', { advance_s: (10 * 3600 - seit + 24 * 3600) % (24 * 3600) });
+    },
+    // Pop-ups for testers: without an argument {tageslimit, popups, antworten}; with one
+    // ({tageslimit}, {popups: [{popup, nach_einwilligung}]}, {texte}, any of them) changes them.
+    popups: (p) => (p === undefined ? call('GET', 'popups') : call('POST', 'popups', p)),
+    // Problem reports received: [{id, konto, email, zeit, felder: [{name, wert} or {name, datei, typ, bytes}]}].
+    problemberichte: () => call('GET', 'problemberichte'),
     stop,
   };
 }

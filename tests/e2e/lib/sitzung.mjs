@@ -8,6 +8,8 @@ export const P = '/wp-json/quarvel/v1/';
 // The seeded accounts of data/demo/konten.json; the password is the one README.md gives newcomers.
 export const DEMO_KONTO = { email: 'demo@quarvel.test', passwort: 'quarvel-demo' };
 export const OFFENES_KONTO = { email: 'offen@quarvel.test', passwort: DEMO_KONTO.passwort };
+// An active beta tester from the start (data/demo/beta.json), with the pop-ups of data/demo/popups.json due.
+export const TESTER_KONTO = { email: 'tester@quarvel.test', passwort: DEMO_KONTO.passwort };
 
 // The server's log of requests the page sent, without the browser's CORS preflights.
 export async function anfragen(demo) {

@@ -53,3 +53,14 @@ export function restSuite() {
   const demo = demoServerSuite({ port: 0 });
   return { demo, rest: restClient(demo) };
 }
+
+// One row of a table of cases, named in its failure. Not a subtest: a file's beforeEach would
+// reset the server before every subtest.
+export async function fall(name, fn) {
+  try {
+    await fn();
+  } catch (e) {
+    e.message = `${name}: ${e.message}`;
+    throw e;
+  }
+}
