@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
 import { demoServerSuite } from './lib/demo-server.mjs';
 import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
-import { karteOeffnen, kamera, standortQuelle } from './lib/kartentab.mjs';
+import { karteOeffnen, kamera, ziehen, fixMitBewegung, standortQuelle } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
 const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
@@ -24,22 +24,6 @@ const folgeZustand = (page) => page.evaluate(() => ({
   an: document.querySelector('[aria-label="Mein Standort folgen"]').classList.contains('an'),
   zentrieren: Boolean(document.querySelector('.zentrieren-unten') && !document.querySelector('.zentrieren-unten').hidden),
 }));
-
-// A user's drag across the map, through the mouse.
-async function ziehen(page) {
-  await page.mouse.move(400, 300);
-  await page.mouse.down();
-  await page.mouse.move(440, 320, { steps: 5 });
-  await page.mouse.move(480, 340, { steps: 5 });
-  await page.mouse.up();
-}
-
-// Sends a fix and resolves with the camera once the move it causes has ended.
-async function fixMitBewegung(page, quelle, fix) {
-  const bewegt = page.evaluate((bei) => qvKarteTest.naechstesMoveend(bei), [fix.lng, fix.lat]);
-  await quelle.fix(fix);
-  return bewegt;
-}
 
 // Sends a fix that must not move the camera: a hint is put up first, and the fix clears it.
 async function fixOhneBewegung(page, quelle, fix) {

@@ -8,7 +8,7 @@ import { browserSuite } from './lib/harness.mjs';
 import { demoServerSuite } from './lib/demo-server.mjs';
 import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
 import { keepScreen } from './lib/karte.mjs';
-import { KACHELN, karteOeffnen, kamera, netz, standortQuelle, kachelAnfragen } from './lib/kartentab.mjs';
+import { KACHELN, karteOeffnen, kamera, ziehen, fixMitBewegung, netz, standortQuelle, kachelAnfragen } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
 const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
@@ -32,22 +32,6 @@ async function kartenTabNochmal(page) {
   const vorher = await page.evaluate(() => window.__karten.length);
   await page.locator('#leiste button[data-tab="karte"]').click();
   await page.waitForFunction((n) => window.__karten.length > n, vorher);
-}
-
-// A user's drag across the map, through the mouse.
-async function ziehen(page) {
-  await page.mouse.move(400, 300);
-  await page.mouse.down();
-  await page.mouse.move(440, 320, { steps: 5 });
-  await page.mouse.move(480, 340, { steps: 5 });
-  await page.mouse.up();
-}
-
-// Sends a fix and resolves with the camera once the move it causes has ended.
-async function fixMitBewegung(page, quelle, fix) {
-  const bewegt = page.evaluate((bei) => qvKarteTest.naechstesMoveend(bei), [fix.lng, fix.lat]);
-  await quelle.fix(fix);
-  return bewegt;
 }
 
 test('first start: the screen elements in order, the camera of a first start, kept across a reload', async () => {

@@ -126,3 +126,19 @@ export async function kachelAnfragen(demo) {
     return `${q.get('z')}/${q.get('x')}/${q.get('y')}`;
   });
 }
+
+// A user's drag across the map, through the mouse.
+export async function ziehen(page) {
+  await page.mouse.move(400, 300);
+  await page.mouse.down();
+  await page.mouse.move(440, 320, { steps: 5 });
+  await page.mouse.move(480, 340, { steps: 5 });
+  await page.mouse.up();
+}
+
+// Sends a fix and resolves with the camera once the move it causes has ended.
+export async function fixMitBewegung(page, quelle, fix) {
+  const bewegt = page.evaluate((bei) => qvKarteTest.naechstesMoveend(bei), [fix.lng, fix.lat]);
+  await quelle.fix(fix);
+  return bewegt;
+}

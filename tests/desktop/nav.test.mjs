@@ -1,0 +1,75 @@
+// Route planning and guidance in the real window: signed in, "Route" starts following the demo
+// build's simulated drive; once the camera is at the car, the drive's end town typed in, the route line drawn, "Los", and the
+// guidance panel shows the next manoeuvre. The screenshots are kept in test-screens/ for a look by eye.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import {
+  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, waitFor, screenshot,
+  UNTEN, quarvelFenster, anmelden, click, x,
+} from './lib/desktop.mjs';
+import { DEMO_KONTO, anfragen } from '../e2e/lib/sitzung.mjs';
+import { pinKacheln, anDerFahrt } from './lib/fahrt.mjs';
+
+const { xvfb, demo } = fensterMitDemoServer();
+
+const TC = '/wp-json/tarnholm-community/v1/';
+// The end town of the simulated drive (tools/world/README.md).
+const ZIEL = 'Titisee-Neustadt';
+// In the 1280 × 800 window: the map button "Route" (right edge, 196 px above the tab bar) and the
+// destination field of the planner sheet at the bottom of the map, as the sheet is laid out
+// before a search (no saved trip).
+const ROUTE_KNOPF = [1244, 529];
+const ZIELFELD = [640, 568];
+// The top of the map, where the guidance panel lies during a trip.
+const OBEN = [[12, 10, 1256, 90], [32, 6]];
+const kanaele = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
+// The route line's core colour (#ff7a00), give or take the edges' blending.
+const orange = (f) => [...f.keys()].filter((c) => {
+  const [r, g, b] = kanaele(c);
+  return r > 0xe0 && g > 0x60 && g < 0xa0 && b < 0x40;
+}).length;
+
+test('plan a route to the end town of the simulated drive, press "Los", and the guidance panel shows a manoeuvre', async () => {
+  const home = makeHome();
+  const shell = startShell('quarvel', shellEnv(xvfb.display, home));
+  const dir = path.join(buildDir, 'test-screens');
+  mkdirSync(dir, { recursive: true });
+  try {
+    const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
+    await anmelden(xvfb.display, id, DEMO_KONTO);
+    await waitFor(async () => (await anfragen(demo)).some((a) => a.path === '/wp-json/qvp-poi/v1/pois/kacheln'), 'the map tab');
+
+    await click(xvfb.display, id, ...ROUTE_KNOPF);
+    // The planner needs a position: the camera at the car shows that the first fixes have come.
+    await waitFor(async () => anDerFahrt(await pinKacheln(demo)), 'pin tiles of a close-up along the drive', 90000);
+    await click(xvfb.display, id, ...ZIELFELD);
+    await x('xdotool', ['type', '--delay', '20', ZIEL], xvfb.display);
+    await x('xdotool', ['key', 'Return'], xvfb.display);
+    await waitFor(async () => (await anfragen(demo)).some((a) => a.method === 'POST' && a.path === TC + 'route-calculate'), 'the route request');
+    // The line drawn means the search is through and "Los" is shown.
+    await waitFor(async () => orange(await flaechenFarben(xvfb.display, [0, 0, 1280, 740], [160, 92])) > 0, 'the route line');
+    await screenshot(xvfb.display, path.join(dir, 'desktop-nav-planer.png'));
+    const route = (await anfragen(demo)).find((a) => a.path === TC + 'route-calculate' && a.method === 'POST');
+    assert.equal(JSON.parse(route.body).points.length, 2);
+
+    // From the field: "Route suchen", then "Los".
+    const vorher = await flaechenFarben(xvfb.display, ...OBEN);
+    await x('xdotool', ['key', 'Tab', 'Tab', 'Return'], xvfb.display);
+    // The guidance panel over the top of the map: nearly white, with dark text on it.
+    await waitFor(async () => {
+      const f = await flaechenFarben(xvfb.display, ...OBEN);
+      const hell = [...f.entries()].filter(([c]) => kanaele(c).every((k) => k >= 0xf6)).reduce((s, [, n]) => s + n, 0);
+      return hell > 0.6 * 32 * 6 && [...f.keys()].some((c) => kanaele(c).every((k) => k < 0x60)) && f;
+    }, 'the guidance panel');
+    await screenshot(xvfb.display, path.join(dir, 'desktop-nav-fahrt.png'));
+    assert.ok(vorher.size > 0);
+
+    await closeWindow(xvfb.display, id);
+    assert.equal((await shell.exited).code, 0);
+  } finally {
+    if (shell.child.exitCode === null && shell.child.signalCode === null) shell.child.kill();
+    home.remove();
+  }
+});
