@@ -28,8 +28,10 @@ const titel = (page) => page.locator('#ansicht > .seite h1').textContent();
 const zeile = (page) => page.locator('.fehler').textContent();
 
 // Waits until the screen with this heading is shown.
+// The map tab has no heading: its map area stands for "Karte".
 async function warteAuf(page, h1) {
-  await page.locator('#ansicht > .seite h1', { hasText: new RegExp(`^${h1}$`) }).waitFor();
+  if (h1 === 'Karte') await page.locator('#kartenflaeche').waitFor();
+  else await page.locator('#ansicht > .seite h1', { hasText: new RegExp(`^${h1}$`) }).waitFor();
 }
 
 // Presses a button and waits until its work is over: the button is usable again or its screen is gone.
@@ -215,7 +217,7 @@ function angemeldetZustand(page) {
     return {
       leiste: document.querySelector('#leiste').hidden,
       an: [...document.querySelectorAll('#leiste button.an')].map((b) => b.dataset.tab),
-      titel: document.querySelector('#ansicht h1').textContent,
+      titel: (document.getElementById('kartenflaeche') ? 'Karte' : document.querySelector('#ansicht h1')?.textContent ?? null),
       tok: t && [typeof t.a, typeof t.r, typeof t.bis, t.bis > Date.now()],
       konto: JSON.parse(localStorage.getItem('qv_konto'))?.email ?? null,
     };

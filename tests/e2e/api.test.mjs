@@ -4,7 +4,7 @@
 // copy of the app's modules (lib/innen.mjs) inside the real frame page.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
+import { browserSuite, ANSICHT } from './lib/harness.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from './lib/demo-server.mjs';
@@ -27,7 +27,7 @@ async function oeffne(speicher = {}, { zeit } = {}) {
   if (zeit !== undefined) await page.clock.setFixedTime(zeit);
   const konsole = beobachten(page);
   await page.goto(suite.server.url('/'));
-  await page.waitForSelector('#ansicht > .seite');
+  await page.waitForSelector(ANSICHT);
   await page.evaluate(INNEN);
   return { page, konsole };
 }

@@ -3,7 +3,7 @@
 // (lib/innen.mjs) inside the real frame page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, watchErrors } from './lib/harness.mjs';
+import { browserSuite, watchErrors, ANSICHT, ohneNetzzeilen } from './lib/harness.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { mitSpeicher, TOKEN } from './lib/speicher.mjs';
 
@@ -20,7 +20,7 @@ async function oeffne(speicher = {}) {
   const page = await suite.context.newPage();
   const fehler = watchErrors(page);
   await page.goto(suite.server.url('/'));
-  await page.waitForSelector('#ansicht > .seite');
+  await page.waitForSelector(ANSICHT);
   await page.evaluate(INNEN);
   await page.evaluate(`window.knoten = ${KNOTEN}`);
   return { page, fehler };
@@ -293,7 +293,8 @@ test('logo liefert jedes Mal ein neues Sechseck mit dem weißen Anfangsbuchstabe
 const KARTENWECHSEL = [
   { name: 'zu Konto entfernt die Karte', nach: 'konto', karte: 'gut', entfernt: 1, bleibt: false, titel: 'Konto' },
   { name: 'zu Handbuch entfernt die Karte', nach: 'handbuch', karte: 'gut', entfernt: 1, bleibt: false, titel: 'Fehlersuche' },
-  { name: 'zur Karte behält sie', nach: 'karte', karte: 'gut', entfernt: 0, bleibt: true, titel: 'Karte' },
+  // The map tab itself releases the map it replaces; its new map follows once the style is chosen.
+  { name: 'zur Karte ersetzt sie', nach: 'karte', karte: 'gut', entfernt: 1, bleibt: false, titel: 'Karte' },
   { name: 'ein Fehler beim Entfernen wird übergangen', nach: 'konto', karte: 'bricht', entfernt: 1, bleibt: false, titel: 'Konto' },
   { name: 'ohne Karte', nach: 'konto', karte: null, entfernt: 0, bleibt: false, titel: 'Konto' },
 ];
@@ -316,7 +317,7 @@ for (const fall of KARTENWECHSEL) {
       return {
         entfernt,
         bleibt: innen.rahmen.karte !== null,
-        titel: document.querySelector('#ansicht h1').textContent,
+        titel: (document.getElementById('kartenflaeche') ? 'Karte' : document.querySelector('#ansicht h1')?.textContent ?? null),
         an: [...document.querySelectorAll('#leiste button.an')].map((b) => b.dataset.tab),
         gespeichert: localStorage.getItem('qv_tab'),
       };
@@ -324,6 +325,6 @@ for (const fall of KARTENWECHSEL) {
     assert.deepEqual(r, {
       entfernt: fall.entfernt, bleibt: fall.bleibt, titel: fall.titel, an: [fall.nach], gespeichert: JSON.stringify(fall.nach),
     });
-    assert.deepEqual(fehler, []);
+    assert.deepEqual(ohneNetzzeilen(fehler), []);
   });
 }

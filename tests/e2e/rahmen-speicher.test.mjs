@@ -1,7 +1,7 @@
 // The settings store sp and the signed-in test, on the real local storage of the frame page's origin.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, watchErrors } from './lib/harness.mjs';
+import { browserSuite, watchErrors, ANSICHT } from './lib/harness.mjs';
 import { appInnen } from './lib/innen.mjs';
 
 const WARTEN = 60_000;
@@ -13,7 +13,7 @@ async function oeffne() {
   const page = await suite.context.newPage();
   const fehler = watchErrors(page);
   await page.goto(suite.server.url('/'));
-  await page.waitForSelector('#ansicht > .seite');
+  await page.waitForSelector(ANSICHT);
   await page.evaluate(INNEN);
   return { page, fehler };
 }

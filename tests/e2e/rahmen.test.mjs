@@ -2,7 +2,7 @@
 // colour schemes and the content policy as the page sees it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, watchErrors } from './lib/harness.mjs';
+import { browserSuite, watchErrors, ANSICHT, ohneNetzzeilen } from './lib/harness.mjs';
 import { mitSpeicher, TOKEN } from './lib/speicher.mjs';
 
 const WARTEN = 60_000;
@@ -15,7 +15,7 @@ async function oeffne(speicher = {}, pfad = '/') {
   const page = await suite.context.newPage();
   const fehler = watchErrors(page);
   await page.goto(suite.server.url(pfad));
-  await page.waitForSelector('#ansicht > .seite');
+  await page.waitForSelector(ANSICHT);
   return { page, fehler };
 }
 
@@ -24,8 +24,9 @@ function zustand(page) {
   return page.evaluate(() => {
     const leiste = document.querySelector('#leiste');
     return {
-      titel: document.querySelector('#ansicht h1')?.textContent ?? null,
-      seiten: [...document.querySelector('#ansicht').children].map((n) => n.className),
+      // The map tab has no heading: its map area names it.
+      titel: (document.getElementById('kartenflaeche') ? 'Karte' : document.querySelector('#ansicht h1')?.textContent ?? null),
+      seiten: [...document.querySelectorAll('#ansicht > .seite, #ansicht > #kartenflaeche')].map((n) => n.id || n.className),
       leiste: [leiste.hasAttribute('hidden'), getComputedStyle(leiste).display],
       an: [...leiste.querySelectorAll('button.an')].map((b) => b.dataset.tab),
       gespeichert: localStorage.getItem('qv_tab'),
@@ -33,9 +34,6 @@ function zustand(page) {
   });
 }
 
-// Without a community server here, the screens' requests fail; Chromium notes each with a line of its
-// own, which is no error of the page.
-const ohneNetzzeilen = (fehler) => fehler.filter((f) => !f.startsWith('console: Failed to load resource: '));
 
 const tabKnopf = (page, label) => page.locator('#leiste').getByRole('button', { name: label, exact: true });
 
@@ -166,7 +164,7 @@ for (const fall of STARTTABS) {
     const { page } = await oeffne({ qv_tok: TOKEN, qv_tab: fall.gespeichert });
     assert.deepEqual(await zustand(page), {
       titel: fall.titel,
-      seiten: ['seite'],
+      seiten: [fall.tab === 'karte' ? 'kartenflaeche' : 'seite'],
       leiste: [false, 'flex'],
       an: [fall.tab],
       gespeichert: JSON.stringify(fall.tab),
@@ -182,7 +180,7 @@ test('Tabs wechseln per Klick, merken sich die Wahl und bauen den gewählten Tab
   for (const [label, tab] of [['Konto', 'konto'], ['Handbuch', 'handbuch'], ['Karte', 'karte'], ['Handbuch', 'handbuch']]) {
     await tabKnopf(page, label).click();
     assert.deepEqual(await zustand(page), {
-      titel: titel[tab], seiten: ['seite'], leiste: [false, 'flex'], an: [tab], gespeichert: JSON.stringify(tab),
+      titel: titel[tab], seiten: [tab === 'karte' ? 'kartenflaeche' : 'seite'], leiste: [false, 'flex'], an: [tab], gespeichert: JSON.stringify(tab),
     });
   }
 
@@ -194,7 +192,7 @@ test('Tabs wechseln per Klick, merken sich die Wahl und bauen den gewählten Tab
   assert.equal((await zustand(page)).titel, 'Fehlersuche');
 
   await page.reload();
-  await page.waitForSelector('#ansicht > .seite');
+  await page.waitForSelector(ANSICHT);
   assert.equal((await zustand(page)).titel, 'Fehlersuche');
   assert.deepEqual((await zustand(page)).an, ['handbuch']);
   assert.deepEqual(ohneNetzzeilen(fehler), []);

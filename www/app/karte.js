@@ -102,6 +102,12 @@ export function kartenBauen(flaeche, start, stilObj) {
   const karte = new maplibregl.Map({ container: flaeche, center: start.c, zoom: start.z, attributionControl: false, style: stilObj });
   karte.addControl(new maplibregl.AttributionControl({ compact: true }), 'bottom-left');
   rahmen.karte = karte;
+  // A tile or source that does not load leaves a gap and the map goes on (offline, a server away):
+  // no trace in the console for each. Any other map error is still reported there.
+  karte.on('error', (e) => {
+    if (e && (e.tile || e.sourceId)) return;
+    console.error(e && e.error ? e.error : e);
+  });
   karte.on('load', () => {
     fertigeKarten.add(karte);
     pinsEinbauen(karte);

@@ -62,6 +62,13 @@ export function launchBrowser(extraArgs = []) {
 }
 
 // Collects uncaught page errors and console errors so a test can assert there were none.
+// A screen is shown: a page of the frame, or the map tab's map area.
+export const ANSICHT = '#ansicht > .seite, #ansicht > #kartenflaeche';
+
+// Without a community or tile server, the screens' requests fail; Chromium notes each with a line of
+// its own, which is no error of the page.
+export const ohneNetzzeilen = (fehler) => fehler.filter((f) => !f.startsWith('console: Failed to load resource: '));
+
 export function watchErrors(page) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(`pageerror: ${e.message}`));
