@@ -22,9 +22,17 @@ const ZIEL = 'Titisee-Neustadt';
 // before a search (no saved trip).
 const ROUTE_KNOPF = [1244, 529];
 const ZIELFELD = [640, 568];
-// The top of the map, where the guidance panel lies during a trip.
+// "Los" under the info line once a route is found.
+const LOS = [640, 628];
+// The top of the map, where the guidance panel lies during a trip, and the middle of the planner sheet.
 const OBEN = [[12, 10, 1256, 90], [32, 6]];
+const BLATT = [[12, 440, 1256, 160], [32, 4]];
 const kanaele = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
+// The share of samples that are nearly white, as the panels are; the map is darker.
+const hell = (f) => {
+  const alle = [...f.values()].reduce((s, n) => s + n, 0);
+  return [...f.entries()].filter(([c]) => kanaele(c).every((k) => k >= 0xf6)).reduce((s, [, n]) => s + n, 0) / alle;
+};
 // The route line's core colour (#ff7a00), give or take the edges' blending.
 const orange = (f) => [...f.keys()].filter((c) => {
   const [r, g, b] = kanaele(c);
@@ -54,17 +62,15 @@ test('plan a route to the end town of the simulated drive, press "Los", and the 
     const route = (await anfragen(demo)).find((a) => a.path === TC + 'route-calculate' && a.method === 'POST');
     assert.equal(JSON.parse(route.body).points.length, 2);
 
-    // From the field: "Route suchen", then "Los".
-    const vorher = await flaechenFarben(xvfb.display, ...OBEN);
-    await x('xdotool', ['key', 'Tab', 'Tab', 'Return'], xvfb.display);
-    // The guidance panel over the top of the map: nearly white, with dark text on it.
-    await waitFor(async () => {
-      const f = await flaechenFarben(xvfb.display, ...OBEN);
-      const hell = [...f.entries()].filter(([c]) => kanaele(c).every((k) => k >= 0xf6)).reduce((s, [, n]) => s + n, 0);
-      return hell > 0.6 * 32 * 6 && [...f.keys()].some((c) => kanaele(c).every((k) => k < 0x60)) && f;
-    }, 'the guidance panel');
+    assert.ok(hell(await flaechenFarben(xvfb.display, ...OBEN)) < 0.6, 'no panel over the map before "Los"');
+    await click(xvfb.display, id, ...LOS);
+    // The guidance panel over the top of the map, and the planner sheet gone.
+    await waitFor(async () => hell(await flaechenFarben(xvfb.display, ...OBEN)) > 0.6
+      && hell(await flaechenFarben(xvfb.display, ...BLATT)) < 0.5, 'the guidance panel').catch(async (e) => {
+      await screenshot(xvfb.display, path.join(dir, 'desktop-nav-fehler.png'));
+      throw e;
+    });
     await screenshot(xvfb.display, path.join(dir, 'desktop-nav-fahrt.png'));
-    assert.ok(vorher.size > 0);
 
     await closeWindow(xvfb.display, id);
     assert.equal((await shell.exited).code, 0);

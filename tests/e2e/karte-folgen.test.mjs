@@ -27,6 +27,8 @@ const folgeZustand = (page) => page.evaluate(() => ({
 
 // Sends a fix that must not move the camera: a hint is put up first, and the fix clears it.
 async function fixOhneBewegung(page, quelle, fix) {
+  // A drag ends with a glide of its own; the camera is compared once it has come to rest.
+  await page.waitForFunction(() => !qvKarteTest.karte().isMoving());
   const vorher = await kamera(page);
   await page.evaluate(() => {
     const h = document.querySelector('.kartenhinweis');

@@ -191,7 +191,8 @@ test('no poll during a trip; a card that arrives after the trip started is not s
   await planen({ id: 'm', art: 'nachricht', titel: 'Hallo', text: 'x' });
   const fahrt = (ctx) => ctx.addInitScript(() => {
     window.__fahrt = true;
-    window.QvNav = { laeuft: () => window.__fahrt };
+    // Stands in for the guidance script, which would publish its own QvNav over a plain property.
+    Object.defineProperty(window, 'QvNav', { configurable: true, get: () => ({ laeuft: () => window.__fahrt }), set() {} });
   });
   const { page } = await oeffne({ vorher: fahrt });
   await laufen(page, 8000);
@@ -212,7 +213,8 @@ test('no poll during a trip; a card that arrives after the trip started is not s
 test('guidance that cannot answer counts as not running', async () => {
   await planen({ id: 'm', art: 'nachricht', titel: 'Hallo', text: 'x' });
   const kaputt = (ctx) => ctx.addInitScript(() => {
-    window.QvNav = { laeuft: () => { throw new Error('noch nicht bereit'); } };
+    const nav = { laeuft: () => { throw new Error('noch nicht bereit'); } };
+    Object.defineProperty(window, 'QvNav', { configurable: true, get: () => nav, set() {} });
   });
   const { page } = await oeffne({ vorher: kaputt });
   await laufen(page, 8000);

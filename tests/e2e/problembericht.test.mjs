@@ -62,7 +62,7 @@ for (const { name, vorher, regel } of [
   });
 }
 
-test('two events in quick succession show one card, in the body, as specified', async () => {
+test('two events in quick succession show one card, in the body', async () => {
   const page = await oeffneMitUhr(suite, demo, { tab: 'handbuch' });
   await screenshot(page, 2);
   await page.locator('#qv-shot').waitFor();
