@@ -7,19 +7,12 @@ import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
 import { demoServerSuite } from './lib/demo-server.mjs';
 import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
-import { karteOeffnen, kamera, ziehen, fixMitBewegung, standortQuelle } from './lib/kartentab.mjs';
+import { karteOeffnen, kamera, ziehen, fixMitBewegung, standortQuelle, lage, nah, hinweisText } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
 const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
 const demo = demoServerSuite();
 
-const lage = (c, z) => JSON.stringify({ c, z });
-const nah = (a, b, eps = 1e-6) => Math.abs(a - b) < eps;
-
-const hinweisText = (page) => page.evaluate(() => {
-  const h = document.querySelector('.kartenhinweis');
-  return h && !h.hidden ? h.textContent : '';
-});
 const folgeZustand = (page) => page.evaluate(() => ({
   an: document.querySelector('[aria-label="Mein Standort folgen"]').classList.contains('an'),
   zentrieren: Boolean(document.querySelector('.zentrieren-unten') && !document.querySelector('.zentrieren-unten').hidden),

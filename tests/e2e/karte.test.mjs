@@ -8,19 +8,14 @@ import { browserSuite } from './lib/harness.mjs';
 import { demoServerSuite } from './lib/demo-server.mjs';
 import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
 import { keepScreen } from './lib/karte.mjs';
-import { KACHELN, karteOeffnen, kamera, ziehen, fixMitBewegung, netz, standortQuelle, kachelAnfragen } from './lib/kartentab.mjs';
+import {
+  KACHELN, karteOeffnen, kamera, ziehen, fixMitBewegung, netz, standortQuelle, kachelAnfragen, lage, nah, hinweisText,
+} from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
 const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
 const demo = demoServerSuite();
 
-const lage = (c, z) => JSON.stringify({ c, z });
-const nah = (a, b, eps = 1e-6) => Math.abs(a - b) < eps;
-
-const hinweisText = (page) => page.evaluate(() => {
-  const h = document.querySelector('.kartenhinweis');
-  return h && !h.hidden ? h.textContent : '';
-});
 const knoepfe = (page) => page.evaluate(() => [...document.querySelector('#ansicht').children].map((n) =>
   [n.id ? '#' + n.id : '.' + [...n.classList].join('.'), n.id ? '' : n.textContent, n.getAttribute('aria-label') || '', n.hidden]));
 const folgeZustand = (page) => page.evaluate(() => ({

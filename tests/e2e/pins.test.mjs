@@ -10,14 +10,13 @@ import { demoServerSuite } from './lib/demo-server.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
 import { keepScreen } from './lib/karte.mjs';
-import { KACHELN, appSeite, karteOeffnen, kachelAnfragen } from './lib/kartentab.mjs';
+import { KACHELN, appSeite, karteOeffnen, kachelAnfragen, lage } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
 const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
 const demo = demoServerSuite();
 const INNEN = await appInnen(['pins.js']);
 
-const lage = (c, z) => JSON.stringify({ c, z });
 
 // The centre of tile x/y at level z: an 800 × 600 view at map zoom z + 2 sees only that tile.
 function kachelMitte(z, x, y) {

@@ -142,3 +142,11 @@ export async function fixMitBewegung(page, quelle, fix) {
   await quelle.fix(fix);
   return bewegt;
 }
+
+// A stored camera as the settings hold it; coordinates close enough to count as the same; the hint shown.
+export const lage = (c, z) => JSON.stringify({ c, z });
+export const nah = (a, b, eps = 1e-6) => Math.abs(a - b) < eps;
+export const hinweisText = (page) => page.evaluate(() => {
+  const h = document.querySelector('.kartenhinweis');
+  return h && !h.hidden ? h.textContent : '';
+});
