@@ -17,7 +17,6 @@ const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor
 const demo = demoServerSuite();
 const INNEN = await appInnen(['pins.js']);
 
-
 // The centre of tile x/y at level z: an 800 × 600 view at map zoom z + 2 sees only that tile.
 function kachelMitte(z, x, y) {
   const n = 2 ** z;
