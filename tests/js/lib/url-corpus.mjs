@@ -3,16 +3,11 @@
 // combinations of schemes, userinfo, hosts, ports, paths, queries and fragments, each
 // optionally disturbed (case, backslashes, tabs/newlines, surrounding controls).
 
-// Small, fast, seeded PRNG (mulberry32): same seed, same corpus.
+import { zufall } from '../../../tools/world/random.mjs';
+
+// The world generator's seeded PRNG: same seed, same corpus.
 export function makeRandom(seed) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const { next } = zufall(seed >>> 0);
   const int = (n) => Math.floor(next() * n);
   const pick = (list) => list[int(list.length)];
   const chance = (p) => next() < p;
