@@ -1,0 +1,18 @@
+#!/bin/sh
+# Runs a command in a network namespace of its own, so that the demo build's fixed loopback ports
+# (8787, 8788, 8789) belong to this one test file and the files can run side by side. Inside:
+# loopback, and a veth pair whose two ends both stay inside, because with loopback alone Chromium
+# and WebKitGTK count themselves offline. Needs root; tests/CMakeLists.txt tries it once at
+# configure time and otherwise lets the files take turns on the ports.
+set -eu
+PATH=/usr/sbin:/sbin:$PATH
+export PATH
+exec unshare --net -- /bin/sh -euc '
+  ip link set lo up
+  ip link add qv0 type veth peer name qv1
+  ip addr add 10.77.0.1/24 dev qv0
+  ip addr add 10.77.0.2/24 dev qv1
+  ip link set qv0 up
+  ip link set qv1 up
+  exec "$@"
+' eigenes-netz "$@"
