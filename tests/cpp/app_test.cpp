@@ -60,17 +60,21 @@ class AppTest : public ::testing::Test {
 
   int run() {
     ::testing::internal::CaptureStderr();
-    const int status = run_app(p, build_config());
+    const int status = run_app(p, config);
     diagnostics = ::testing::internal::GetCapturedStderr();
     return status;
   }
 
   fs::path root;
   RecordingPlatform p;
+  Config config = build_config();
   std::string diagnostics;
 };
 
 TEST_F(AppTest, DescribesTheMainWindowAndCreatesTheDataFolder) {
+  // Values of their own, so that the window shows where each comes from.
+  config.user_agent = "Testagent/1.0";
+  config.app_id = "app.quarvel.probe";
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(diagnostics, "");
   ASSERT_TRUE(p.window);
@@ -78,11 +82,11 @@ TEST_F(AppTest, DescribesTheMainWindowAndCreatesTheDataFolder) {
   EXPECT_EQ(w.title, "Quarvel");
   EXPECT_EQ(std::pair(w.width, w.height), std::pair(1280, 800));
   EXPECT_EQ(std::pair(w.min_width, w.min_height), std::pair(900, 600));
-  EXPECT_EQ(w.user_agent, build_config().user_agent);
+  EXPECT_EQ(w.user_agent, "Testagent/1.0");
   EXPECT_TRUE(w.autoplay_without_gesture);
   EXPECT_EQ(w.start_address, "quarvel://localhost/index.html");
   EXPECT_EQ(w.asset_scheme, "quarvel");
-  EXPECT_EQ(w.data_dir, p.data_root / build_config().app_id);
+  EXPECT_EQ(w.data_dir, p.data_root / "app.quarvel.probe");
   EXPECT_TRUE(fs::is_directory(w.data_dir));
   EXPECT_NE(w.start_script.find("addEventListener('click'"), std::string::npos);
   EXPECT_NE(w.start_script.find(w.message_channel), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <set>
 
@@ -233,8 +234,12 @@ TEST(ContentPolicy, ConfiguredPolicyHashesTheInjectedScript) {
   const Config config = build_config();
   ASSERT_FALSE(injected_scripts().empty());
   for (const auto& script : injected_scripts()) {
-    EXPECT_TRUE(script.hash_source.starts_with("'sha256-")) << script.name;
-    EXPECT_NE(config.content_policy.find(script.hash_source), std::string::npos);
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(script.source.data()), script.source.size());
+    char base64[sodium_base64_ENCODED_LEN(crypto_hash_sha256_BYTES, sodium_base64_VARIANT_ORIGINAL)];
+    sodium_bin2base64(base64, sizeof base64, digest, sizeof digest, sodium_base64_VARIANT_ORIGINAL);
+    EXPECT_EQ(script.hash_source, "'sha256-" + std::string(base64) + "'") << script.name;
+    EXPECT_NE(config.content_policy.find(script.hash_source), std::string::npos) << script.name;
   }
   EXPECT_EQ(config.user_agent,
             "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "

@@ -6,7 +6,6 @@
 
 #include <atomic>
 
-#include "app/build_config.h"
 #include "app/update_check.h"
 #include "update_support.h"
 
@@ -263,15 +262,30 @@ TEST_F(UpdaterTest, UnreachableServerIsAFailedCheck) {
   EXPECT_TRUE(nothing_written());
 }
 
+TEST(UpdaterConfigTest, TakesEachFieldFromTheConfiguration) {
+  Config config;
+  config.version = "1.2.3";
+  config.update_endpoint = "https://updates.example/latest.json";
+  config.update_public_key = "key text";
+  config.update_ca_file = "/etc/extra-ca.pem";
+  config.update_target = "linux";
+  config.update_arch = "aarch64";
+  config.installer_kind = "elf";
+  const UpdaterConfig u = updater_config(config);
+  EXPECT_EQ(u.endpoints, std::vector<std::string>{"https://updates.example/latest.json"});
+  EXPECT_EQ(u.public_key, "key text");
+  EXPECT_EQ(u.current_version, "1.2.3");
+  EXPECT_EQ(std::tuple(u.target, u.arch, u.installer_kind), std::tuple("linux", "aarch64", "elf"));
+  EXPECT_EQ(u.startable, std::vector<InstallerKind>{InstallerKind::elf});
+  EXPECT_TRUE(u.passive);
+  EXPECT_EQ(u.extra_ca_file, "/etc/extra-ca.pem");
+}
+
 TEST(UpdaterConfigTest, FromTheBuildConfiguration) {
   const Config config = build_config();
   const UpdaterConfig u = updater_config(config);
-  EXPECT_EQ(u.endpoints, std::vector<std::string>{config.update_endpoint});
-  EXPECT_EQ(u.current_version, build::kVersion);
-  EXPECT_EQ(std::tuple(u.target, u.arch, u.installer_kind), std::tuple("linux", build::kUpdateArch, "elf"));
-  EXPECT_EQ(u.startable, std::vector<InstallerKind>{InstallerKind::elf});
-  EXPECT_TRUE(u.passive);
-  EXPECT_EQ(u.extra_ca_file, config.update_ca_file);
+  // This Linux build is delivered as an ELF executable.
+  EXPECT_EQ(std::tuple(u.target, u.installer_kind), std::tuple("linux", "elf"));
   // A build with a key (demo and test builds make their own) has a working updater; a release
   // build without its key has none and never checks.
   EXPECT_EQ(Updater::create(u).has_value(), !config.update_public_key.empty());
