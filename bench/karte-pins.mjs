@@ -5,7 +5,7 @@
 //
 //   node_modules/.bin/node bench/karte-pins.mjs [runs]      (after cmake --build --preset demo)
 import { launchBrowser, startAssetServer } from '../tests/e2e/lib/harness.mjs';
-import { startDemoServer } from '../tests/e2e/lib/demo-server.mjs';
+import { startDemoServer } from '../tests/lib/demo-server.mjs';
 import { angemeldet } from '../tests/e2e/lib/mitglied.mjs';
 import { kartenBeobachten, KACHELN } from '../tests/e2e/lib/kartentab.mjs';
 

@@ -9,11 +9,12 @@ import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
-  startXvfb, makeHome, shellEnv, startShell, quarvelFenster, anmelden, waitFor, flaechenFarben, windowsNamed, UNTEN,
+  startXvfb, makeHome, shellEnv, startShell, quarvelFenster, anmelden, flaechenFarben, windowsNamed, UNTEN,
 } from '../tests/desktop/lib/desktop.mjs';
+import { waitFor } from '../tests/lib/warten.mjs';
 import { startAssetServer } from '../tests/e2e/lib/harness.mjs';
-import { startDemoServer } from '../tests/e2e/lib/demo-server.mjs';
-import { DEMO_KONTO } from '../tests/e2e/lib/sitzung.mjs';
+import { startDemoServer } from '../tests/lib/demo-server.mjs';
+import { DEMO_KONTO } from '../tests/lib/sitzung.mjs';
 
 const CHROMIUM = '/usr/lib/chromium/chromium';
 

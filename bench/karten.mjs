@@ -10,7 +10,7 @@
 //
 //   node bench/karten.mjs [runs] [reads]
 import { launchBrowser, startAssetServer } from '../tests/e2e/lib/harness.mjs';
-import { startDemoServer } from '../tests/e2e/lib/demo-server.mjs';
+import { startDemoServer } from '../tests/lib/demo-server.mjs';
 import { kartenInnen } from '../tests/e2e/lib/innen.mjs';
 import { zufall } from '../tools/world/random.mjs';
 

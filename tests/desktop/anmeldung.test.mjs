@@ -3,9 +3,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, pixel, waitFor, LOGO, UNTEN, quarvelFenster, anmelden,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, pixel, LOGO, UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
-import { DEMO_KONTO, anfragen, P } from '../e2e/lib/sitzung.mjs';
+import { waitFor } from '../lib/warten.mjs';
+import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
 

@@ -7,10 +7,11 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, click, waitFor, screenshot,
+  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, click, screenshot,
   UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
-import { DEMO_KONTO } from '../e2e/lib/sitzung.mjs';
+import { waitFor } from '../lib/warten.mjs';
+import { DEMO_KONTO } from '../lib/sitzung.mjs';
 import { pinKacheln, anDerFahrt } from './lib/fahrt.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
@@ -31,8 +32,7 @@ test('"◎" on the map tab follows the simulated drive: the camera goes to the c
     assert.deepEqual(anDerFahrt(vorher), [], `no close-up of the drive before "◎": ${vorher}`);
 
     await click(xvfb.display, id, ...FOLGEN);
-    const nah = await waitFor(async () => anDerFahrt(await pinKacheln(demo)), 'pin tiles of a close-up along the drive', 90000);
-    assert.ok(nah.length > 0);
+    await waitFor(async () => anDerFahrt(await pinKacheln(demo)), 'pin tiles of a close-up along the drive', 90000);
     // The close-up is drawn from raster tiles of its own.
     const gezeigt = async () => {
       const k = await demo.kacheln();

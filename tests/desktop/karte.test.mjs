@@ -5,10 +5,11 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, waitFor, screenshot,
+  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
   UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
-import { DEMO_KONTO, anfragen } from '../e2e/lib/sitzung.mjs';
+import { waitFor } from '../lib/warten.mjs';
+import { DEMO_KONTO, anfragen } from '../lib/sitzung.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
 
@@ -29,14 +30,13 @@ test('Karte im Fenster: nach der Anmeldung zeigt die Karte die Rasterkacheln und
     }, 'raster tiles served');
     await waitFor(async () => (await anfragen(demo)).some((a) => a.path === '/wp-json/qvp-poi/v1/pois/kacheln'), 'a pin tile request');
     // Drawn: many colours, none of them covering most of the map area.
-    const farben = await waitFor(async () => {
+    await waitFor(async () => {
       const f = await flaechenFarben(xvfb.display, ...KARTENFLAECHE);
       return f.size >= 12 && Math.max(...f.values()) < 0.8 * 40 * 24 ? f : null;
     }, 'the drawn map');
     const dir = path.join(buildDir, 'test-screens');
     mkdirSync(dir, { recursive: true });
     await screenshot(xvfb.display, path.join(dir, 'desktop-karte.png'));
-    assert.ok(farben.size >= 12, `${farben.size} colours`);
 
     await closeWindow(xvfb.display, id);
     assert.equal((await shell.exited).code, 0);

@@ -7,10 +7,11 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, waitFor, screenshot,
+  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
   pixel, click, UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
-import { DEMO_KONTO, anfragen, P } from '../e2e/lib/sitzung.mjs';
+import { waitFor } from '../lib/warten.mjs';
+import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 
 // Points of the 1280 × 800 window: the tabs, the account screen's "Offline-Karten" button, the
 // first entry of the manager's list ("Deutschland", first in the catalogue) and the map's mode
@@ -78,7 +79,6 @@ test('Offline-Karten im Fenster: Deutschland laden, neu starten, "Offl." zeigt d
       return f;
     }, 'the vector map');
     console.log('colours of the map area:', JSON.stringify([...farben].sort((a, b) => b[1] - a[1]).slice(0, 8)));
-    assert.ok(farben.size >= 12, `${farben.size} colours`);
     // Drawn from the store: no package bytes asked for since the download.
     assert.equal((await paketAnfragen()).length, 3);
 

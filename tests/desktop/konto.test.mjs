@@ -4,10 +4,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  fensterMitDemoServer, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, x, waitFor, click,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, x, click,
   UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
-import { DEMO_KONTO, anfragen, P } from '../e2e/lib/sitzung.mjs';
+import { waitFor } from '../lib/warten.mjs';
+import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 
 // The middle of the third tab, "Konto", in the 1280 × 800 window; with the account screen scrolled
 // to its end, a point of the danger button "Konto löschen" and one on the link "Datenschutzerklärung".

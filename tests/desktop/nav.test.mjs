@@ -6,10 +6,11 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, waitFor, screenshot,
+  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
   UNTEN, quarvelFenster, anmelden, click, x,
 } from './lib/desktop.mjs';
-import { DEMO_KONTO, anfragen } from '../e2e/lib/sitzung.mjs';
+import { waitFor } from '../lib/warten.mjs';
+import { DEMO_KONTO, anfragen } from '../lib/sitzung.mjs';
 import { pinKacheln, anDerFahrt } from './lib/fahrt.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();

@@ -5,10 +5,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, pixel, waitFor, click, screenshot,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, pixel, click, screenshot,
   UNTEN, quarvelFenster, anmelden, buildDir,
 } from './lib/desktop.mjs';
-import { TESTER_KONTO, anfragen, P } from '../e2e/lib/sitzung.mjs';
+import { waitFor } from '../lib/warten.mjs';
+import { TESTER_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
 

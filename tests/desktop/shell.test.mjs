@@ -5,8 +5,9 @@ import { existsSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
   buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, screenshot,
-  pixel, click, x, waitFor, startReportServer, LOGO, fromBuild,
+  pixel, click, x, startReportServer, LOGO, fromBuild,
 } from './lib/desktop.mjs';
+import { waitFor } from '../lib/warten.mjs';
 
 const USER_AGENT = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) ' +
   `Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 QuarvelApp/${fromBuild('QV_VERSION')} (Windows)`;

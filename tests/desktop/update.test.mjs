@@ -8,9 +8,10 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync } from '
 import path from 'node:path';
 import { promisify } from 'node:util';
 import {
-  buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, waitFor,
-  haveTestReleases, signRelease, startReleaseServer, withinLimit, fromBuild,
+  buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow,
+  haveTestReleases, signRelease, startReleaseServer, fromBuild,
 } from './lib/desktop.mjs';
+import { waitFor, withinLimit } from '../lib/warten.mjs';
 
 const run = promisify(execFile);
 const MANIFEST = '/downloads/desktop/latest.json';

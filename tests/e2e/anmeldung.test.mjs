@@ -3,10 +3,10 @@
 // that are not what a client hopes for.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler, ohneTokens } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { DEMO_KONTO, OFFENES_KONTO, beobachten, fremdeFehler, ohneTokens, anfragen, passwortGilt, P } from './lib/sitzung.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
+import { DEMO_KONTO, OFFENES_KONTO, anfragen, passwortGilt, P } from '../lib/sitzung.mjs';
 
 const suite = browserSuite();
 const demo = demoServerSuite();

@@ -4,11 +4,11 @@
 // copy of the app's modules (lib/innen.mjs) inside the real frame page.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, ANSICHT } from './lib/harness.mjs';
+import { browserSuite, ANSICHT, beobachten, fremdeFehler, ohneTokens } from './lib/harness.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { DEMO_KONTO, beobachten, fremdeFehler, ohneTokens, anfragen, P } from './lib/sitzung.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
+import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 
 const INNEN = await appInnen(['api.js', 'speicher.js']);
 

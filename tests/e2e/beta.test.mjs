@@ -4,10 +4,10 @@
 // a network failure.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { DEMO_KONTO, anfragen, beobachten, fremdeFehler, P } from './lib/sitzung.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
+import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 import { angemeldet, mitLinkKanal, zeilen } from './lib/mitglied.mjs';
 
 const suite = browserSuite();

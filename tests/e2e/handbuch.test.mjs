@@ -4,11 +4,12 @@
 // everything from the account screen, and answers that are not what the screens hope for.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { anfragen, beobachten, fremdeFehler, P } from './lib/sitzung.mjs';
-import { angemeldet, bis, zeilen } from './lib/mitglied.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
+import { anfragen, P } from '../lib/sitzung.mjs';
+import { angemeldet, zeilen } from './lib/mitglied.mjs';
+import { waitFor } from '../lib/warten.mjs';
 
 const suite = browserSuite();
 const demo = demoServerSuite();

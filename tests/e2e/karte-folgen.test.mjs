@@ -4,9 +4,8 @@
 // 8000 ms rule after a user zoom.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { karteOeffnen, kamera, ziehen, fixMitBewegung, standortQuelle, lage, nah, hinweisText } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };

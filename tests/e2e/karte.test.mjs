@@ -4,12 +4,11 @@
 // navigation context, the window's network events, and maps released when the view is rebuilt.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { keepScreen } from './lib/karte.mjs';
 import {
-  KACHELN, karteOeffnen, kamera, ziehen, fixMitBewegung, netz, standortQuelle, kachelAnfragen, lage, nah, hinweisText,
+  KACHELN, kachelMitte, karteOeffnen, kamera, ziehen, fixMitBewegung, netz, standortQuelle, kachelAnfragen, lage, nah, hinweisText,
 } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
@@ -108,14 +107,14 @@ test('dark scheme: the raster layer is dimmed', async () => {
 });
 
 test('"Route": unavailable without the navigation screens; the context it hands over; sign-in when signed out', async () => {
+  // The page without its navigation screens: their script answers empty.
+  await suite.context.route('**/nav-ui.js', (r) => r.fulfill({ contentType: 'text/javascript', body: '' }));
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([8.4, 49.0], 14) } });
   const quelle = await standortQuelle(suite.context, page, suite.server.origin);
   await page.evaluate(() => qvKarteTest.ruhig());
-  const navDa = await page.evaluate(() => typeof window.QvNav?.oeffnen === 'function');
-  if (!navDa) {
-    await page.getByRole('button', { name: 'Route planen' }).click();
-    assert.equal(await hinweisText(page), 'Navigation ist nicht verfügbar.');
-  }
+  assert.equal(await page.evaluate(() => typeof window.QvNav), 'undefined');
+  await page.getByRole('button', { name: 'Route planen' }).click();
+  assert.equal(await hinweisText(page), 'Navigation ist nicht verfügbar.');
 
   // Navigation screens that record what they are handed.
   await page.evaluate(() => {
@@ -238,13 +237,6 @@ test('the offline wish: no package gives the online map with a hint; packages gi
   assert.equal(await page.getByRole('button', { name: 'Offline-Karte umschalten' }).textContent(), 'Online');
   assert.equal(await hinweisText(page), '');
 });
-
-// The centre of tile x/y at level z: a view of 800 × 600 at zoom z + 2 sees only that tile.
-function kachelMitte(z, x, y) {
-  const n = 2 ** z;
-  const lat = (Math.atan(Math.sinh(Math.PI * (1 - (2 * (y + 0.5)) / n))) * 180) / Math.PI;
-  return [((x + 0.5) / n) * 360 - 180, lat];
-}
 
 test('coming back online clears a pin hint and asks again for the tile that failed', async () => {
   await demo.rule({ method: 'GET', path: KACHELN, status: 503, body: { message: 'weg' }, times: 1 });

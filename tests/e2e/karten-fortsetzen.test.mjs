@@ -5,9 +5,10 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { kartenInnen } from './lib/innen.mjs';
-import { kartenWelt, sha256, STUECK } from './lib/kartenwelt.mjs';
+import { kartenWelt, sha256 } from './lib/kartenwelt.mjs';
+import { STUECK } from '../../www/karten/stuecke.js';
 import { zufall } from '../../tools/world/random.mjs';
 
 const BYTES = 5 * STUECK + 777777;

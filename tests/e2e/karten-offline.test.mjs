@@ -5,8 +5,8 @@
 // build folder (test-screens/karten-offline*.png) for a look by eye.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, watchErrors } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
+import { browserSuite, beobachten, fehlerZeilen } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { keepScreen, openMapPage } from './lib/karte.mjs';
 import { kartenWelt } from './lib/kartenwelt.mjs';
 
@@ -80,7 +80,7 @@ async function laden(page) {
 
 test('with the servers cut off, the map is drawn from the stored Testgebiet package with German labels', async () => {
   const page = await suite.context.newPage();
-  const fehler = watchErrors(page);
+  const fehler = beobachten(page);
   await openMapPage(page, suite.server);
   await laden(page);
 
@@ -101,7 +101,7 @@ test('with the servers cut off, the map is drawn from the stored Testgebiet pack
   assert.deepEqual(abgewiesen, []);
   assert.equal((await demo.log()).length, vorher);
   assert.ok(glyphen.some(([p, s]) => p === '/fonts/Noto Sans Regular/0-255.pbf' && s === 200), JSON.stringify(glyphen));
-  assert.deepEqual(fehler, []);
+  assert.deepEqual(fehlerZeilen(fehler), []);
 });
 
 test('a package stored anew under the same id (another version) is read through a new reader', async () => {

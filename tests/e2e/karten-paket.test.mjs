@@ -4,8 +4,8 @@
 // (test-screens/karten-paket.png) for a look by eye.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, watchErrors } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
+import { browserSuite, beobachten, fehlerZeilen } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { keepScreen, openMapPage } from './lib/karte.mjs';
 
 const VIEW = { width: 960, height: 640 };
@@ -14,7 +14,7 @@ const demo = demoServerSuite();
 
 test('the Testgebiet package draws a map with German labels from byte ranges of the demo server', async () => {
   const page = await suite.context.newPage();
-  const errors = watchErrors(page);
+  const errors = beobachten(page);
   await openMapPage(page, suite.server);
 
   const result = await page.evaluate(async ({ server, view }) => {
@@ -60,7 +60,7 @@ test('the Testgebiet package draws a map with German labels from byte ranges of 
 
   assert.equal(result.url, `${demo.origin}/karten/testgebiet.pmtiles`);
   assert.deepEqual(result.mapErrors, []);
-  assert.deepEqual(errors.filter((e) => !/Failed to load resource|status of 40[13]/.test(e)), []);
+  assert.deepEqual(fehlerZeilen(errors).filter((e) => !/Failed to load resource|status of 40[13]/.test(e)), []);
   // German town names: Freiburg under its German name, and the villages around it.
   assert.ok(result.labels.includes('Freiburg im Breisgau'), JSON.stringify(result.labels));
   assert.ok(result.labels.length >= 5, JSON.stringify(result.labels));

@@ -5,10 +5,11 @@
 // across piece borders, the catalogue's checks and a database that cannot be opened.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, watchErrors } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { kartenInnen } from './lib/innen.mjs';
-import { kartenWelt, sha256, STUECK } from './lib/kartenwelt.mjs';
+import { kartenWelt, sha256 } from './lib/kartenwelt.mjs';
+import { STUECK } from '../../www/karten/stuecke.js';
 
 const MIB = 1048576;
 const welt = kartenWelt([
@@ -35,7 +36,7 @@ async function frisch(init) {
 // The app's page with the store and the test copy of its modules (window.qvKartenInnen).
 async function seite() {
   const page = await suite.context.newPage();
-  const fehler = watchErrors(page);
+  const fehler = beobachten(page);
   await page.goto(suite.server.url('/'));
   await page.evaluate(await innen);
   return { page, fehler };
@@ -125,7 +126,7 @@ test('pieces at the 8 MiB border: one piece, also whole with 200; one byte more 
     assert.equal(s.fertig, fall.ok, name);
     assert.deepEqual(await gespeichert(page, fall.id), erwartet(fall.id, fall.stuecke), name);
     if (fall.ok) assert.equal(typeof s.geladen, 'number', name);
-    assert.deepEqual(fehler.filter((e) => !/Failed to load resource/.test(e)), [], name);
+    assert.deepEqual(fremdeFehler(fehler), [], name);
     await page.close();
   }
 });

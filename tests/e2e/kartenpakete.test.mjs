@@ -4,13 +4,13 @@
 // deleting with the confirmation question, the catalogue's failures, and the size texts.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { angemeldet, zeilen } from './lib/mitglied.mjs';
 import { appInnen, kartenInnen } from './lib/innen.mjs';
-import { kartenWelt, STUECK } from './lib/kartenwelt.mjs';
+import { kartenWelt } from './lib/kartenwelt.mjs';
+import { STUECK } from '../../www/karten/stuecke.js';
 
 const welt = kartenWelt([
   { id: 'deutschland', name: 'Deutschland', bytes: 2 * STUECK + 1000 },

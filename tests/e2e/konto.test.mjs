@@ -4,11 +4,12 @@
 // view and account deletion.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { DEMO_KONTO, anfragen, beobachten, fremdeFehler, P } from './lib/sitzung.mjs';
-import { angemeldet, bis, mitLinkKanal, zeilen } from './lib/mitglied.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
+import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
+import { angemeldet, mitLinkKanal, zeilen } from './lib/mitglied.mjs';
+import { waitFor } from '../lib/warten.mjs';
 
 const suite = browserSuite();
 const demo = demoServerSuite();

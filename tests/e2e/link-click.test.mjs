@@ -2,14 +2,8 @@
 // to the shell and which it leaves to the browser (and so to the navigation and new-window rules).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
-import { launchBrowser, startAssetServer, sourceDir } from './lib/harness.mjs';
-
-const script = readFileSync(path.join(sourceDir, 'src/navigation/link_click.js'), 'utf8');
-// The page side of the shell's message channel, recording instead of handing over.
-const channel = `window.__handed = [];
-  window.webkit = { messageHandlers: { qvOpen: { postMessage: (a) => window.__handed.push(a) } } };`;
+import { launchBrowser, startAssetServer } from './lib/harness.mjs';
+import { mitLinkKanal } from './lib/mitglied.mjs';
 
 let browser, server;
 before(async () => {
@@ -45,7 +39,7 @@ const cases = [
 
 test('link clicks handed to the shell', async () => {
   const context = await browser.newContext();
-  await context.addInitScript(channel + '\n' + script);
+  await mitLinkKanal(context);
   const page = await context.newPage();
   // Links the script leaves alone may open pop-ups or leave the page: keep everything local.
   context.on('page', (p) => p.close().catch(() => {}));

@@ -4,9 +4,8 @@
 // is within 10 % of before (the figures are printed).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { fremdeFehler, beobachten } from './lib/sitzung.mjs';
+import { browserSuite, fremdeFehler, beobachten } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { navSeite, oeffnen, tippe, suche, infoBis } from './lib/nav.mjs';
 
 const suite = browserSuite({ timeout: 1_800_000, contextOptions: { locale: 'de-DE', viewport: { width: 420, height: 800 } } });

@@ -3,14 +3,14 @@
 // every second, and speech, tone, wake lock and the shell's handler observed through recording stubs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { fremdeFehler, beobachten } from './lib/sitzung.mjs';
+import { browserSuite, fremdeFehler, beobachten } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { keepScreen } from './lib/karte.mjs';
 import {
-  TC, bis, netz, navSeite, neuAufbauen, oeffnen, tippe, suche, infoBis, schritt, anzeige, sprache, protokoll,
+  TC, netz, navSeite, neuAufbauen, oeffnen, tippe, suche, infoBis, schritt, anzeige, sprache, protokoll,
   linie, navAnfragen, geradeRoute, ostVon,
 } from './lib/nav.mjs';
+import { waitFor } from '../lib/warten.mjs';
 
 const suite = browserSuite({ contextOptions: { locale: 'de-DE', viewport: { width: 420, height: 800 } } });
 const demo = demoServerSuite();
@@ -204,7 +204,7 @@ test('off the route: warning after 4 s with tone and speech, recalculation in th
   await demo.waitForLog((l) => l.filter((e) => e.method === 'POST' && e.path === TC + 'route-calculate').length === 2, 'the recalculation request');
   const [, anfrage] = (await navAnfragen(demo)).at(-1);
   assert.deepEqual(anfrage.points[1], nord(3000));
-  await bis(async () => (await warnStatus(page)) === 'Das hat nicht geklappt, ich versuche es gleich erneut.', 'the failure text');
+  await waitFor(async () => (await warnStatus(page)) === 'Das hat nicht geklappt, ich versuche es gleich erneut.', 'the failure text');
   // The tone stops after 260 ms and its context closes.
   await page.clock.runFor(300);
   const ton = (await protokoll(page)).toene[0];
@@ -215,12 +215,12 @@ test('off the route: warning after 4 s with tone and speech, recalculation in th
   assert.equal(await rechnungen(page), 2);
   await schritt(page, weg);
   assert.equal(await rechnungen(page), 3);
-  await bis(async () => (await warnStatus(page)).startsWith('Das hat nicht'), 'the second failure');
+  await waitFor(async () => (await warnStatus(page)).startsWith('Das hat nicht'), 'the second failure');
   // By hand at once, with no tone and no new warning.
   await tippe(page, 'Neu berechnen');
   assert.equal(await rechnungen(page), 4, 'the recalculation by hand');
   assert.equal((await protokoll(page)).toene.length, 1);
-  await bis(async () => (await warnStatus(page)).startsWith('Das hat nicht'), 'the third failure');
+  await waitFor(async () => (await warnStatus(page)).startsWith('Das hat nicht'), 'the third failure');
 
   // Between 60 and 150 m the warning stays; below 60 m it closes without a new route.
   await schritt(page, ostVon(nord(520), 100));
@@ -239,7 +239,7 @@ test('"Ignorieren" closes the warning; at a steady 200 m it is back 64 s later',
   const weg = ostVon(nord(500), 200);
   for (let s = 0; s < 5; s++) await schritt(page, weg);
   assert.notEqual(await warnung(page), null);
-  await bis(async () => (await warnStatus(page)).startsWith('Das hat nicht'), 'the failed recalculation');
+  await waitFor(async () => (await warnStatus(page)).startsWith('Das hat nicht'), 'the failed recalculation');
   await tippe(page, 'Ignorieren');
   assert.equal(await warnung(page), null);
   for (let s = 1; s < 64; s++) {
@@ -265,7 +265,7 @@ test('recalculation offline waits; the online event recalculates at once; the ne
   const neu = geradeRoute(weg, 100, { danach: 500 });
   await demo.rule(routeRegel(neu));
   await netz(page, true);
-  await bis(async () => (await warnung(page)) === null, 'the adopted route');
+  await waitFor(async () => (await warnung(page)) === null, 'the adopted route');
   assert.equal(await rechnungen(page), 2);
   const p = await protokoll(page);
   assert.equal(p.gesagt.at(-1).text, 'Neue Route.');
@@ -303,7 +303,7 @@ test('hazard reports: with a position, without one, failing; "Melden" twice clos
     if (regel) await demo.rule({ method: 'POST', path: TC + 'meldung', ...regel });
     await tippe(page, 'Melden');
     await tippe(page, art);
-    await bis(async () => (await blatt())?.[0] === text, text);
+    await waitFor(async () => (await blatt())?.[0] === text, text);
     assert.deepEqual(await blatt(), [text]);
     const sechs = (x) => Math.round(x * 1e6);
     assert.deepEqual((await demo.meldungen()).slice(vorher).map(({ art: a, lat, lng }) => [a, sechs(lat), sechs(lng)]),
@@ -378,7 +378,7 @@ test('a new map view during a trip: panels, open warning, hazard sheet and line 
   await demo.rule(routeRegel([], { status: 500, body: { code: 'x', message: 'Interner Fehler' }, times: 5 }));
   for (let s = 0; s < 5; s++) await schritt(page, ostVon(nord(500), 200));
   await tippe(page, 'Melden');
-  await bis(async () => (await warnStatus(page))?.startsWith('Das hat nicht'), 'the failed recalculation');
+  await waitFor(async () => (await warnStatus(page))?.startsWith('Das hat nicht'), 'the failed recalculation');
 
   // The map tab builds its view anew: the old map goes, a new one comes, and the new context is handed over.
   await page.evaluate(() => window.__ctx.karte.remove());

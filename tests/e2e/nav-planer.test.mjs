@@ -3,9 +3,8 @@
 // the dark colour, English, the saved trip's rules, and "Schließen".
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { fremdeFehler, beobachten } from './lib/sitzung.mjs';
+import { browserSuite, fremdeFehler, beobachten } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { keepScreen } from './lib/karte.mjs';
 import {
   TC, netz, navSeite, oeffnen, tippe, suche, info, infoBis, linie, navAnfragen, geradeRoute, rasterStil,

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { buildDir, launchBrowser, startAssetServer } from './lib/harness.mjs';
-import { startDemoServer } from './lib/demo-server.mjs';
+import { startDemoServer } from '../lib/demo-server.mjs';
 import { keepScreen, openMapPage } from './lib/karte.mjs';
 
 const VIEW = { width: 900, height: 600 };

@@ -5,24 +5,17 @@
 // and the sign-in screen when the renewal is refused.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { appInnen } from './lib/innen.mjs';
-import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
 import { keepScreen } from './lib/karte.mjs';
-import { KACHELN, appSeite, karteOeffnen, kachelAnfragen, lage } from './lib/kartentab.mjs';
+import { KACHELN, appSeite, karteOeffnen, kachelAnfragen, kachelMitte, lage } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
 const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
 const demo = demoServerSuite();
 const INNEN = await appInnen(['pins.js']);
 
-// The centre of tile x/y at level z: an 800 × 600 view at map zoom z + 2 sees only that tile.
-function kachelMitte(z, x, y) {
-  const n = 2 ** z;
-  const lat = (Math.atan(Math.sinh(Math.PI * (1 - (2 * (y + 0.5)) / n))) * 180) / Math.PI;
-  return [((x + 0.5) / n) * 360 - 180, lat];
-}
 const MITTE = kachelMitte(7, 67, 43);
 
 async function bewegen(page, camera) {

@@ -5,9 +5,9 @@
 // the target routing, a card over a tab change, and records that are not what the app expects.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { DEMO_KONTO, P, anfragen, beobachten, fremdeFehler } from './lib/sitzung.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
+import { DEMO_KONTO, P, anfragen } from '../lib/sitzung.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { abrufe, erledigt, oeffneMitUhr, sichtbar } from './lib/tester.mjs';
 

@@ -3,7 +3,7 @@
 // (lib/innen.mjs) inside the real frame page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, watchErrors, ANSICHT, ohneNetzzeilen } from './lib/harness.mjs';
+import { browserSuite, ANSICHT, beobachten, fremdeFehler, fehlerZeilen } from './lib/harness.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { mitSpeicher, TOKEN } from './lib/speicher.mjs';
 
@@ -18,7 +18,7 @@ const KNOTEN = (n) => [...n.childNodes].map((k) => (k.nodeType === 3 ? `#text:${
 async function oeffne(speicher = {}) {
   await mitSpeicher(suite.context, speicher);
   const page = await suite.context.newPage();
-  const fehler = watchErrors(page);
+  const fehler = beobachten(page);
   await page.goto(suite.server.url('/'));
   await page.waitForSelector(ANSICHT);
   await page.evaluate(INNEN);
@@ -205,7 +205,7 @@ test('knopfLauf sperrt den Knopf während der Arbeit und gibt ihn danach frei', 
   await page.evaluate(() => window.fertig('ok'));
   await page.evaluate(() => window.lauf);
   assert.deepEqual(await knopfZustand(page), { aus: false, deckkraft: '1', zeile: '' });
-  assert.deepEqual(fehler, []);
+  assert.deepEqual(fehlerZeilen(fehler), []);
 });
 
 const FEHLSCHLAEGE = [
@@ -232,7 +232,7 @@ for (const fall of FEHLSCHLAEGE) {
     assert.deepEqual(await knopfZustand(page), { aus: false, deckkraft: '1', zeile: fall.zeile });
     assert.equal(await page.locator('.fehler *').count(), 0);
     // The failure ends in the error line, not as an unhandled rejection.
-    assert.deepEqual(fehler, []);
+    assert.deepEqual(fehlerZeilen(fehler), []);
   });
 }
 
@@ -325,6 +325,6 @@ for (const fall of KARTENWECHSEL) {
     assert.deepEqual(r, {
       entfernt: fall.entfernt, bleibt: fall.bleibt, titel: fall.titel, an: [fall.nach], gespeichert: JSON.stringify(fall.nach),
     });
-    assert.deepEqual(ohneNetzzeilen(fehler), []);
+    assert.deepEqual(fremdeFehler(fehler), []);
   });
 }

@@ -1,7 +1,7 @@
 // The settings store sp and the signed-in test, on the real local storage of the frame page's origin.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, watchErrors, ANSICHT } from './lib/harness.mjs';
+import { browserSuite, ANSICHT, beobachten, fehlerZeilen } from './lib/harness.mjs';
 import { appInnen } from './lib/innen.mjs';
 
 const WARTEN = 60_000;
@@ -11,7 +11,7 @@ const suite = browserSuite({ timeout: WARTEN });
 
 async function oeffne() {
   const page = await suite.context.newPage();
-  const fehler = watchErrors(page);
+  const fehler = beobachten(page);
   await page.goto(suite.server.url('/'));
   await page.waitForSelector(ANSICHT);
   await page.evaluate(INNEN);
@@ -39,7 +39,7 @@ test('sp speichert JSON unter qv_ und liest es zurück', async () => {
     }, fall);
     assert.deepEqual(r, { ergebnis: 'nichts', text: fall.text, zurueck: fall.zurueck }, fall.name);
   }
-  assert.deepEqual(fehler, []);
+  assert.deepEqual(fehlerZeilen(fehler), []);
 });
 
 test('sp: fehlend, entfernt und kein JSON lesen sich als null', async () => {
@@ -70,12 +70,12 @@ test('sp: ein zu großer Wert wird verworfen, der alte bleibt', async () => {
     return { ergebnis: sp('pins_cache', gross), danach: sp('pins_cache') };
   });
   assert.deepEqual(r, { ergebnis: null, danach: { type: 'FeatureCollection', features: [] } });
-  assert.deepEqual(fehler, []);
+  assert.deepEqual(fehlerZeilen(fehler), []);
 });
 
 test('sp ohne nutzbaren Speicher: alles ergibt null, nichts wirft', async () => {
   const page = await suite.context.newPage();
-  const fehler = watchErrors(page);
+  const fehler = beobachten(page);
   // about:blank has an opaque origin, for which the browser refuses local storage.
   await page.goto('about:blank');
   const r = await page.evaluate(INNEN).then(() => page.evaluate(() => {
@@ -89,7 +89,7 @@ test('sp ohne nutzbaren Speicher: alles ergibt null, nichts wirft', async () => 
     return { gesperrt, lesen: sp('tab'), schreiben: sp('tab', 'konto'), entfernen: sp('tab', null), angemeldet: angemeldet() };
   }));
   assert.deepEqual(r, { gesperrt: true, lesen: null, schreiben: null, entfernen: null, angemeldet: false });
-  assert.deepEqual(fehler, []);
+  assert.deepEqual(fehlerZeilen(fehler), []);
 });
 
 const ANMELDUNG = [

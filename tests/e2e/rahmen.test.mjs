@@ -2,7 +2,7 @@
 // colour schemes and the content policy as the page sees it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, watchErrors, ANSICHT, ohneNetzzeilen } from './lib/harness.mjs';
+import { browserSuite, ANSICHT, beobachten, fremdeFehler } from './lib/harness.mjs';
 import { mitSpeicher, TOKEN } from './lib/speicher.mjs';
 
 const WARTEN = 60_000;
@@ -13,7 +13,7 @@ const suite = browserSuite({ timeout: WARTEN });
 async function oeffne(speicher = {}, pfad = '/') {
   await mitSpeicher(suite.context, speicher);
   const page = await suite.context.newPage();
-  const fehler = watchErrors(page);
+  const fehler = beobachten(page);
   await page.goto(suite.server.url(pfad));
   await page.waitForSelector(ANSICHT);
   return { page, fehler };
@@ -54,7 +54,7 @@ for (const fall of LADEFAELLE) {
     }));
     assert.deepEqual(geladen.stile, ['/vendor/maplibre-gl.css', '/app.css']);
     assert.deepEqual(geladen.globale, ['maplibregl', 'pmtiles', 'basemaps']);
-    assert.deepEqual(ohneNetzzeilen(fehler), []);
+    assert.deepEqual(fremdeFehler(fehler), []);
   });
 }
 
@@ -195,7 +195,7 @@ test('Tabs wechseln per Klick, merken sich die Wahl und bauen den gewählten Tab
   await page.waitForSelector(ANSICHT);
   assert.equal((await zustand(page)).titel, 'Fehlersuche');
   assert.deepEqual((await zustand(page)).an, ['handbuch']);
-  assert.deepEqual(ohneNetzzeilen(fehler), []);
+  assert.deepEqual(fremdeFehler(fehler), []);
 });
 
 const FARBEN = {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { readFileSync } from 'node:fs';
-import { startDemoServer } from '../e2e/lib/demo-server.mjs';
+import { startDemoServer } from '../lib/demo-server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const WORLD = path.resolve(here, '../fixtures/world');

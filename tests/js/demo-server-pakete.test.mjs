@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startDemoServer } from '../e2e/lib/demo-server.mjs';
+import { startDemoServer } from '../lib/demo-server.mjs';
 import { restClient, restSuite } from './lib/rest.mjs';
 
 const V1 = '/wp-json/quarvel/v1/';

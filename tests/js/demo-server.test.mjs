@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import path from 'node:path';
-import { startDemoServer } from '../e2e/lib/demo-server.mjs';
+import { startDemoServer } from '../lib/demo-server.mjs';
 import { rawRequest, restSuite } from './lib/rest.mjs';
 
 const V1 = '/wp-json/quarvel/v1/';

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { lineMetres, metres } from '../../tools/world/geo.mjs';
-import { startDemoServer } from '../e2e/lib/demo-server.mjs';
+import { startDemoServer } from '../lib/demo-server.mjs';
 import { worldDir } from './lib/welt.mjs';
 
 const lesen = (name) => JSON.parse(readFileSync(path.join(worldDir, name), 'utf8'));

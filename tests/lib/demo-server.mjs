@@ -1,12 +1,14 @@
 // The demo community server (build/<preset>/quarvel-demo-server) as a test peer, with its control
 // API: answers planted for the next requests, the request log, the codes that would be e-mailed,
-// lifetimes and the server's clock. Browser tests use the demo build's fixed port 8787 and take
-// turns on it (ctest RESOURCE_LOCK); other tests pass port 0 for a free one.
+// lifetimes and the server's clock. Browser and desktop tests use the demo build's fixed port 8787
+// (each file in a network namespace of its own, or taking turns: tests/CMakeLists.txt); other
+// tests pass port 0 for a free one.
 import { spawn } from 'node:child_process';
 import { before, after, beforeEach } from 'node:test';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { waitFor } from './warten.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const buildDir = process.env.QV_BUILD_DIR || path.resolve(here, '../../../build/demo');
@@ -74,15 +76,10 @@ function control(origin, port, tileOrigin, stop) {
     log: () => call('GET', 'log'),
     // Resolves with the log once check(log) holds, e.g. once the server has seen a request;
     // fails after limitMs.
-    waitForLog: async (check, what, limitMs = 60_000) => {
-      const end = Date.now() + limitMs;
-      for (;;) {
-        const entries = await call('GET', 'log');
-        if (check(entries)) return entries;
-        if (Date.now() > end) throw new Error(`the demo server never saw ${what}`);
-        await new Promise((r) => setTimeout(r, 50));
-      }
-    },
+    waitForLog: async (check, what, limitMs = 60_000) => (await waitFor(async () => {
+      const entries = await call('GET', 'log');
+      return check(entries) && { entries };
+    }, `the demo server to see ${what}`, limitMs)).entries,
     // The six-digit code last sent to this address.
     code: async (email) => (await call('GET', 'code?email=' + encodeURIComponent(email))).code,
     // {access_ttl_s, refresh_ttl_s, code_ttl_s}, any of them; answers the settings in force.

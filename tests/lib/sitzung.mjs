@@ -1,6 +1,5 @@
 // Helpers for tests that talk to the demo community server: its seeded accounts, its request log
-// without preflights, a check of a password, and a watch on everything the page writes to the console.
-import assert from 'node:assert/strict';
+// without preflights, and a check of a password.
 
 // Where the app's own endpoints live on the server.
 export const P = '/wp-json/quarvel/v1/';
@@ -25,28 +24,4 @@ export async function passwortGilt(demo, email, passwort) {
     body: JSON.stringify({ email, password: passwort }),
   });
   return res.status === 200;
-}
-
-// Every console message of the page and every uncaught error, in order of arrival.
-export function beobachten(page) {
-  const meldungen = [];
-  page.on('console', (m) => meldungen.push({ art: m.type(), text: m.text() }));
-  page.on('pageerror', (e) => meldungen.push({ art: 'pageerror', text: `${e.message}\n${e.stack ?? ''}` }));
-  return meldungen;
-}
-
-// Errors other than Chromium's own line for each answer it counts as failed ("Failed to load
-// resource: the server responded with a status of 502", "... net::ERR_EMPTY_RESPONSE").
-export function fremdeFehler(meldungen) {
-  return meldungen
-    .filter((m) => m.art === 'pageerror' || (m.art === 'error' && !m.text.startsWith('Failed to load resource: ')))
-    .map((m) => `${m.art}: ${m.text}`);
-}
-
-// No token text in any console message or uncaught error.
-export function ohneTokens(meldungen, tokens) {
-  for (const t of tokens.filter(Boolean)) {
-    const treffer = meldungen.filter((m) => m.text.includes(t));
-    assert.deepEqual(treffer, [], 'token text in the console');
-  }
 }

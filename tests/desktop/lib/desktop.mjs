@@ -10,7 +10,8 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
 import { before, after } from 'node:test';
-import { startDemoServer } from '../../e2e/lib/demo-server.mjs';
+import { startDemoServer } from '../../lib/demo-server.mjs';
+import { waitFor, withinLimit } from '../../lib/warten.mjs';
 
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -24,33 +25,6 @@ export function fromBuild(name) {
   return value;
 }
 export const APP_ID = 'app.quarvel.desktop';
-
-const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// `promise`, or a failure once `limitMs` have passed: nothing a test waits for may hang the suite.
-export async function withinLimit(promise, limitMs, what) {
-  let timer;
-  const limit = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`gave up waiting for ${what}`)), Math.max(limitMs, 0));
-  });
-  try {
-    return await Promise.race([promise, limit]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
-
-// Polls `check` until it returns a truthy value that is not an empty list; generous limit,
-// never a timing assertion. A check that does not come back counts against the limit too.
-export async function waitFor(check, what, limitMs = 60000) {
-  const end = Date.now() + limitMs;
-  for (;;) {
-    const value = await withinLimit(check(), end - Date.now(), what);
-    if (value && !(Array.isArray(value) && value.length === 0)) return value;
-    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
-    await pause(200);
-  }
-}
 
 export async function startXvfb() {
   const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],

@@ -4,7 +4,7 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { buildDir } from './desktop.mjs';
-import { anfragen } from '../../e2e/lib/sitzung.mjs';
+import { anfragen } from '../../lib/sitzung.mjs';
 
 export const fahrt = JSON.parse(readFileSync(path.join(buildDir, 'world', 'fahrt.json'), 'utf8'));
 

@@ -1,5 +1,6 @@
 // Shared pieces of the browser tests: the asset server of the shell, Debian's Chromium,
 // and a fresh context per test. Tests find the build through QV_BUILD_DIR (set by ctest).
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
@@ -61,19 +62,35 @@ export function launchBrowser(extraArgs = []) {
   });
 }
 
-// Collects uncaught page errors and console errors so a test can assert there were none.
 // A screen is shown: a page of the frame, or the map tab's map area.
 export const ANSICHT = '#ansicht > .seite, #ansicht > #kartenflaeche';
 
-// Without a community or tile server, the screens' requests fail; Chromium notes each with a line of
-// its own, which is no error of the page.
-export const ohneNetzzeilen = (fehler) => fehler.filter((f) => !f.startsWith('console: Failed to load resource: '));
+// Every console message of the page and every uncaught error, in order of arrival.
+export function beobachten(page) {
+  const meldungen = [];
+  page.on('console', (m) => meldungen.push({ art: m.type(), text: m.text() }));
+  page.on('pageerror', (e) => meldungen.push({ art: 'pageerror', text: `${e.message}\n${e.stack ?? ''}` }));
+  return meldungen;
+}
 
-export function watchErrors(page) {
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(`pageerror: ${e.message}`));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
-  return errors;
+// The uncaught errors and console errors among them, as lines "art: text".
+export function fehlerZeilen(meldungen) {
+  return meldungen.filter((m) => m.art === 'pageerror' || m.art === 'error').map((m) => `${m.art}: ${m.text}`);
+}
+
+// The same without Chromium's own line for each answer it counts as failed ("Failed to load
+// resource: the server responded with a status of 502", "... net::ERR_EMPTY_RESPONSE"): without a
+// community or tile server the screens' requests fail, which is no error of the page.
+export function fremdeFehler(meldungen) {
+  return fehlerZeilen(meldungen).filter((z) => !z.startsWith('error: Failed to load resource: '));
+}
+
+// No token text in any console message or uncaught error.
+export function ohneTokens(meldungen, tokens) {
+  for (const t of tokens.filter(Boolean)) {
+    const treffer = meldungen.filter((m) => m.text.includes(t));
+    assert.deepEqual(treffer, [], 'token text in the console');
+  }
 }
 
 // The usual hooks of a browser test file: one asset server and one browser for the file, a

@@ -4,7 +4,7 @@
 // server saw.
 import { mitSpeicher } from './speicher.mjs';
 import { angemeldet } from './mitglied.mjs';
-import { anfragen } from './sitzung.mjs';
+import { anfragen } from '../../lib/sitzung.mjs';
 
 export const KACHELN = '/wp-json/qvp-poi/v1/pois/kacheln';
 
@@ -150,3 +150,10 @@ export const hinweisText = (page) => page.evaluate(() => {
   const h = document.querySelector('.kartenhinweis');
   return h && !h.hidden ? h.textContent : '';
 });
+
+// The centre [lng, lat] of tile x/y at level z: an 800 × 600 view at map zoom z + 2 sees only that tile.
+export function kachelMitte(z, x, y) {
+  const n = 2 ** z;
+  const lat = (Math.atan(Math.sinh(Math.PI * (1 - (2 * (y + 0.5)) / n))) * 180) / Math.PI;
+  return [((x + 0.5) / n) * 360 - 180, lat];
+}

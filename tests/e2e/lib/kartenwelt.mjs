@@ -9,8 +9,6 @@ import path from 'node:path';
 import { zufall } from '../../../tools/world/random.mjs';
 import { buildDir } from './harness.mjs';
 
-export const STUECK = 8 * 1024 * 1024;
-
 // `bytes` bytes from the PRNG of `seed`.
 export function zufallsBytes(bytes, seed) {
   const z = zufall(seed);

@@ -4,7 +4,7 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { sourceDir } from './harness.mjs';
-import { DEMO_KONTO, P } from './sitzung.mjs';
+import { DEMO_KONTO, P } from '../../lib/sitzung.mjs';
 
 // Signs a member in at the demo server and returns the storage entries of an app signed in with
 // those tokens, opening on `tab`.
@@ -40,12 +40,4 @@ export function zeilen(page, selektor = '#ansicht > .seite') {
     if (n.tagName === 'LABEL' && n.htmlFor) return `label[${n.htmlFor}] ${n.textContent}`;
     return n.textContent ? `${art} ${n.textContent}` : art;
   }), selektor);
-}
-
-// Polls a condition outside the page until it holds.
-export async function bis(bedingung, was = 'condition') {
-  for (let i = 0; !(await bedingung()); i += 1) {
-    if (i > 600) throw new Error(`${was} not met after 60 s`);
-    await new Promise((weiter) => setTimeout(weiter, 100));
-  }
 }

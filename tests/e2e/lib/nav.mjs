@@ -5,7 +5,7 @@
 // flag). Time is the page clock: paused once the map has loaded, moved by the test.
 import { appInnen } from './innen.mjs';
 import { angemeldet } from './mitglied.mjs';
-import { bis } from './mitglied.mjs';
+import { waitFor } from '../../lib/warten.mjs';
 
 export const TC = '/wp-json/tarnholm-community/v1/';
 
@@ -142,7 +142,7 @@ export const info = (page) => page.evaluate(() => document.querySelector('.nav-b
 // Waits until the info line holds a text that `passt` accepts; returns it.
 export async function infoBis(page, passt, was) {
   let t;
-  await bis(async () => passt((t = await info(page))), was);
+  await waitFor(async () => passt((t = await info(page))), was);
   return t;
 }
 
@@ -186,8 +186,6 @@ export async function navAnfragen(demo) {
     .filter((a) => a.method === 'POST' && a.path.startsWith(TC))
     .map((a) => [a.path.slice(TC.length), JSON.parse(a.body)]);
 }
-
-export { bis };
 
 // Points of a planted route: north from `start` for `laenge` metres every `abstand` metres, then
 // optionally `danach` metres east. As {lat, lng} records.

@@ -3,7 +3,8 @@
 // page's visibility switched as a desktop switches it when the window is hidden.
 import { mitSpeicher } from './speicher.mjs';
 import { angemeldet } from './mitglied.mjs';
-import { TESTER_KONTO } from './sitzung.mjs';
+import { TESTER_KONTO } from '../../lib/sitzung.mjs';
+import { waitFor } from '../../lib/warten.mjs';
 
 // Opens the app signed in as `konto` on `tab`, with a session that stays valid for ten hours of the
 // page's time. The page's clock stands at `zeit` + 1 s from before the first script runs until the
@@ -56,12 +57,10 @@ export async function erledigt(page, ende) {
     const passt = (a) => a.split('?')[0].endsWith(e);
     return [window.__abrufe.filter(passt).length, window.__erledigt.filter(passt).length];
   }, ende);
-  for (let i = 0; ; i += 1) {
+  return (await waitFor(async () => {
     const [gefragt, fertig] = await zaehlen();
-    if (fertig >= gefragt) return gefragt;
-    if (i > 600) throw new Error(`requests to ${ende} still open after 60 s`);
-    await new Promise((weiter) => setTimeout(weiter, 100));
-  }
+    return fertig >= gefragt && { gefragt };
+  }, `the requests to ${ende} to end`)).gefragt;
 }
 
 // Hides or shows the page as the window manager would: document.hidden, visibilityState and the
