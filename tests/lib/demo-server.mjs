@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { waitFor } from './warten.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const buildDir = process.env.QV_BUILD_DIR || path.resolve(here, '../../../build/demo');
+const buildDir = process.env.QV_BUILD_DIR || path.resolve(here, '../../build/demo');
 
 // Resolves when the server prints its listening lines, to
 // { origin, port, tileOrigin, reset(), rule(obj | [obj]), rules(), log(), waitForLog(check, what),
