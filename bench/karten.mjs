@@ -12,7 +12,7 @@
 import { launchBrowser, startAssetServer } from '../tests/e2e/lib/harness.mjs';
 import { startDemoServer } from '../tests/lib/demo-server.mjs';
 import { kartenInnen } from '../tests/e2e/lib/innen.mjs';
-import { zufall } from '../tools/world/random.mjs';
+import { zufall } from '../tools/demo/world/random.mjs';
 
 const runs = Number(process.argv[2] || 5);
 const reads = Number(process.argv[3] || 400);

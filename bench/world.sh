@@ -13,8 +13,8 @@ trap 'rm -rf "$out"' EXIT
 measure() { /usr/bin/time -f '%e %M %U %S' "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1, $2, $3 + $4}'; }
 
 read -r load_s load_kb load_cpu < <(measure "$node" --input-type=module -e "
-  import('./tools/world/sources.mjs').then((s) => { s.towns(); s.land(); s.borders(); });")
-read -r gen_s gen_kb gen_cpu < <(measure "$node" tools/world/generate.mjs --out "$out")
+  import('./tools/demo/world/sources.mjs').then((s) => { s.towns(); s.land(); s.borders(); });")
+read -r gen_s gen_kb gen_cpu < <(measure "$node" tools/demo/world/generate.mjs --out "$out")
 echo "inputs only:  ${load_s} s wall, ${load_cpu} s CPU, peak $((load_kb / 1024)) MiB"
 echo "generation:   ${gen_s} s wall, ${gen_cpu} s CPU, peak $((gen_kb / 1024)) MiB ($(awk -v a="$gen_cpu" -v b="$load_cpu" 'BEGIN {printf "%.1f", a / b}')x the CPU of the inputs alone)"
 echo "files:"

@@ -16,7 +16,7 @@ import { pinKacheln, anDerFahrt } from './lib/fahrt.mjs';
 const { xvfb, demo } = fensterMitDemoServer();
 
 const TC = '/wp-json/tarnholm-community/v1/';
-// The end town of the simulated drive (tools/world/README.md).
+// The end town of the simulated drive (tools/demo/world/README.md).
 const ZIEL = 'Titisee-Neustadt';
 // In the 1280 × 800 window: the map button "Route" (right edge, 196 px above the tab bar) and the
 // destination field of the planner sheet at the bottom of the map, as the sheet is laid out

@@ -9,7 +9,7 @@ import { demoServerSuite } from '../lib/demo-server.mjs';
 import { kartenInnen } from './lib/innen.mjs';
 import { kartenWelt, sha256 } from './lib/kartenwelt.mjs';
 import { STUECK } from '../../www/karten/stuecke.js';
-import { zufall } from '../../tools/world/random.mjs';
+import { zufall } from '../../tools/demo/world/random.mjs';
 
 const BYTES = 5 * STUECK + 777777;
 const ZAHL = Math.ceil(BYTES / STUECK);

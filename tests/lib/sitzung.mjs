@@ -4,10 +4,10 @@
 // Where the app's own endpoints live on the server.
 export const P = '/wp-json/quarvel/v1/';
 
-// The seeded accounts of data/demo/konten.json; the password is the one README.md gives newcomers.
+// The seeded accounts of tools/demo/data/konten.json; the password is the one README.md gives newcomers.
 export const DEMO_KONTO = { email: 'demo@quarvel.test', passwort: 'quarvel-demo' };
 export const OFFENES_KONTO = { email: 'offen@quarvel.test', passwort: DEMO_KONTO.passwort };
-// An active beta tester from the start (data/demo/beta.json), with the pop-ups of data/demo/popups.json due.
+// An active beta tester from the start (tools/demo/data/beta.json), with the pop-ups of tools/demo/data/popups.json due.
 export const TESTER_KONTO = { email: 'tester@quarvel.test', passwort: DEMO_KONTO.passwort };
 
 // The server's log of requests the page sent, without the browser's CORS preflights.

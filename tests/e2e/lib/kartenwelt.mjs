@@ -6,7 +6,7 @@ import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSy
 import { createHash } from 'node:crypto';
 import os from 'node:os';
 import path from 'node:path';
-import { zufall } from '../../../tools/world/random.mjs';
+import { zufall } from '../../../tools/demo/world/random.mjs';
 import { buildDir } from './harness.mjs';
 
 // `bytes` bytes from the PRNG of `seed`.

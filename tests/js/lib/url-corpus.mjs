@@ -3,7 +3,7 @@
 // combinations of schemes, userinfo, hosts, ports, paths, queries and fragments, each
 // optionally disturbed (case, backslashes, tabs/newlines, surrounding controls).
 
-import { zufall } from '../../../tools/world/random.mjs';
+import { zufall } from '../../../tools/demo/world/random.mjs';
 
 // The world generator's seeded PRNG: same seed, same corpus.
 export function makeRandom(seed) {

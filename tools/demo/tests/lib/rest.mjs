@@ -2,7 +2,7 @@
 // or raw through node:http with path and headers exactly as given; and the hooks of a test file
 // with one demo server of its own.
 import http from 'node:http';
-import { demoServerSuite } from '../../lib/demo-server.mjs';
+import { demoServerSuite } from '../../../../tests/lib/demo-server.mjs';
 
 // `server` is an origin or an object whose `origin` is read at each request (a suite's server).
 export function restClient(server) {

@@ -5,8 +5,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { lineMetres, metres } from '../../tools/world/geo.mjs';
-import { startDemoServer } from '../lib/demo-server.mjs';
+import { lineMetres, metres } from '../world/geo.mjs';
+import { startDemoServer } from '../../../tests/lib/demo-server.mjs';
 import { worldDir } from './lib/welt.mjs';
 
 const lesen = (name) => JSON.parse(readFileSync(path.join(worldDir, name), 'utf8'));
@@ -26,7 +26,7 @@ for (const k of kanten) {
 const stadt = (name) => gazetteer.find((t) => t.name === name);
 
 test('the drive runs from the start town to the end town, the two as the README names them', () => {
-  const readme = readFileSync(path.resolve(import.meta.dirname, '../../tools/world/README.md'), 'utf8');
+  const readme = readFileSync(path.resolve(import.meta.dirname, '../world/README.md'), 'utf8');
   assert.ok(readme.includes(`from **${fahrt.von}** to **${fahrt.nach}**`), 'README names the towns');
   const von = stadt(fahrt.von), nach = stadt(fahrt.nach);
   assert.ok(von && nach, 'both towns are in the gazetteer');

@@ -1,4 +1,4 @@
-// The seeded state of the demo server, read from its data folder (data/demo/ in the repository).
+// The seeded state of the demo server, read from its data folder (tools/demo/data/ in the repository).
 #pragma once
 
 #include <filesystem>

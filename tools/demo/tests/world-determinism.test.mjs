@@ -15,7 +15,7 @@ const FILES = ['strassen.json', 'fahrt.json', 'orte.json', 'gazetteer.json', 'la
 test('a fresh run of the generator writes the same bytes as the build\'s world', { timeout: 600_000 }, async () => {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'qv-welt-'));
   try {
-    await run(process.execPath, [path.join(sourceDir, 'tools/world/generate.mjs'), '--out', dir, '--pakete', 'testgebiet'],
+    await run(process.execPath, [path.join(sourceDir, 'tools/demo/world/generate.mjs'), '--out', dir, '--pakete', 'testgebiet'],
       { cwd: sourceDir, maxBuffer: 1 << 20 });
     assert.deepEqual(readdirSync(path.join(dir, 'karten')).sort(), ['index.json', 'testgebiet.pmtiles']);
     for (const f of FILES) {

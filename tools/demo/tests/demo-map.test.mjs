@@ -1,15 +1,15 @@
 // The demo server's map endpoints and raster tiles as a process, over the small fixture world
-// (tests/fixtures/world): pin tiles, geocoding, routes, hazard reports, tiles on their own port,
+// (tools/demo/tests/fixtures/world): pin tiles, geocoding, routes, hazard reports, tiles on their own port,
 // the answers to bad input, and a server that has no world at all.
 import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { readFileSync } from 'node:fs';
-import { startDemoServer } from '../lib/demo-server.mjs';
+import { startDemoServer } from '../../../tests/lib/demo-server.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const WORLD = path.resolve(here, '../fixtures/world');
+const WORLD = path.resolve(here, 'fixtures/world');
 const POI = '/wp-json/qvp-poi/v1/';
 const TC = '/wp-json/tarnholm-community/v1/';
 const orte = JSON.parse(readFileSync(path.join(WORLD, 'orte.json'), 'utf8'));

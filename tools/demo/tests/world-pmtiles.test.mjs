@@ -10,9 +10,9 @@ import { gzipSync } from 'node:zlib';
 import { zxyToTileId } from 'pmtiles';
 import { VectorTile } from '@mapbox/vector-tile';
 import Protobuf from 'pbf';
-import { HEADER_BYTES, tileId, writePmtiles } from '../../tools/world/pmtiles-writer.mjs';
-import { tilesOf } from '../../tools/world/tiles.mjs';
-import { zufall } from '../../tools/world/random.mjs';
+import { HEADER_BYTES, tileId, writePmtiles } from '../world/pmtiles-writer.mjs';
+import { tilesOf } from '../world/tiles.mjs';
+import { zufall } from '../world/random.mjs';
 import { oeffnen, worldDir } from './lib/welt.mjs';
 
 test('tile ids follow the reader: zoom offsets and the Hilbert curve', () => {

@@ -1,5 +1,5 @@
 // The demo server's map parts without HTTP: tile arithmetic, pin clusters, geocoding, routes over
-// the fixture world (tests/fixtures/world) and the raster tiles drawn from it.
+// the fixture world (tools/demo/tests/fixtures/world) and the raster tiles drawn from it.
 #include <cairo.h>
 #include <gtest/gtest.h>
 

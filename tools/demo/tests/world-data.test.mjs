@@ -5,8 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { lineMetres, segmentsCross, toKm } from '../../tools/world/geo.mjs';
-import { typeKeys } from '../../tools/world/places.mjs';
+import { lineMetres, segmentsCross, toKm } from '../world/geo.mjs';
+import { typeKeys } from '../world/places.mjs';
 import { sourceDir, worldDir } from './lib/welt.mjs';
 
 const lesen = (name) => JSON.parse(readFileSync(path.join(worldDir, name), 'utf8'));

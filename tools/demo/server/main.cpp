@@ -1,5 +1,5 @@
 // quarvel-demo-server: a stand-in for the community server on 127.0.0.1, for the demo build and
-// the tests. State lives in memory, seeded from the data folder; see README.md beside this file.
+// the tests. State lives in memory, seeded from the data folder; see tools/demo/README.md.
 //
 //   quarvel-demo-server [--port N] [--data DIR] [--world DIR] [--tile-port N] [--quiet]
 //   quarvel-demo-server --hash-password < file-with-password   (prints a hash for konten.json)

@@ -7,13 +7,13 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startDemoServer } from '../lib/demo-server.mjs';
+import { startDemoServer } from '../../../tests/lib/demo-server.mjs';
 import { restClient, restSuite } from './lib/rest.mjs';
 
 const V1 = '/wp-json/quarvel/v1/';
 const INDEX = V1 + 'pakete/ketten_index';
 const paketPfad = (slug) => V1 + 'pakete/ketten/' + encodeURIComponent(slug);
-const daten = JSON.parse(readFileSync(path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../data/demo/fehlersuche.json'), 'utf8'));
+const daten = JSON.parse(readFileSync(path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../data/fehlersuche.json'), 'utf8'));
 
 const { demo, rest } = restSuite();
 

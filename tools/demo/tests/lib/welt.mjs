@@ -4,7 +4,7 @@ import { closeSync, openSync, readSync } from 'node:fs';
 import path from 'node:path';
 import { PMTiles } from 'pmtiles';
 
-export const sourceDir = process.env.QV_SOURCE_DIR || path.resolve(import.meta.dirname, '../../..');
+export const sourceDir = process.env.QV_SOURCE_DIR || path.resolve(import.meta.dirname, '../../../..');
 export const buildDir = process.env.QV_BUILD_DIR || path.join(sourceDir, 'build/demo');
 export const worldDir = path.join(buildDir, 'world');
 

@@ -1,5 +1,5 @@
 // The community's places (pins) near real towns, and the gazetteer of towns for geocoding.
-import { KarteIcons } from '../../www/karte-icons/icons.js';
+import { KarteIcons } from '../../../www/karte-icons/icons.js';
 import { fromKm, round6, toKm } from './geo.mjs';
 import { anzeige } from './names.mjs';
 import { zufall } from './random.mjs';

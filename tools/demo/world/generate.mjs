@@ -2,7 +2,7 @@
 // community's places, the gazetteer, land and borders for raster tiles, and the offline map
 // packages with their catalogue. Deterministic: the same inputs give the same bytes.
 //
-//   node tools/world/generate.mjs --out DIR [--pakete id,id]
+//   node tools/demo/world/generate.mjs --out DIR [--pakete id,id]
 //
 // --pakete limits the map packages built (the other files are always written); the catalogue
 // then lists only those.
