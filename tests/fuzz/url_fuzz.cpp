@@ -13,10 +13,14 @@
 
 namespace {
 
+// Equal in every part. One difference the standard itself makes: "x:/.." has an empty path list
+// and serialises to "x:", which reads back as an empty opaque path; the address is the same.
 bool same(const qv::Url& a, const qv::Url& b) {
+  const bool empty_path_without_host = a.path.empty() && b.path.empty() && !a.has_host && !b.has_host;
   return a.scheme == b.scheme && a.username == b.username && a.password == b.password && a.host == b.host &&
-         a.has_host == b.has_host && a.port == b.port && a.path == b.path && a.opaque_path == b.opaque_path &&
-         a.query == b.query && a.fragment == b.fragment && a.href == b.href;
+         a.has_host == b.has_host && a.port == b.port && a.path == b.path &&
+         (a.opaque_path == b.opaque_path || empty_path_without_host) && a.query == b.query &&
+         a.fragment == b.fragment && a.href == b.href;
 }
 
 std::string lower(std::string s) {

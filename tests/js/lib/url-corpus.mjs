@@ -28,6 +28,7 @@ export const SEEDS = [
   'data:text/plain,hello world', 'data:text/html,<b>x</b>#frag', 'data:,a b ?c d#e f',
   'data:text/plain;base64,SGFsbG8=', 'data:\u007f\u0080', 'urn:isbn:0451450523', 'x:',
   'sc:\\\\x\\y', 'foo:/.//p', 'foo:/..//p', 'foo:/a/../..//b', 'web+demo:x y',
+  'hhttp:/..?x', 'sc:/.', 'sc:/..#f', 'sc:/a/..?q',
   // internal and neighbouring hosts
   'quarvel://localhost/index.html', 'QUARVEL://LOCALHOST/', 'quarvel://localhost:99/x',
   'http://quarvel.localhost/', 'https://quarvel.localhost:8443/a?b#c', 'HTTPS://QUARVEL.LOCALHOST',
