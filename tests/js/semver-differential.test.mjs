@@ -64,10 +64,12 @@ function runCli(lines) {
 }
 
 const corpus = buildCorpus(100000);
+// npm's reading of each version, parsed once: its compare() on parsed versions is the oracle.
+const npm = new Map(corpus.map((v) => [v, semver.parse(v)]));
 
 test('validity agrees with npm semver', (t) => {
   const ours = runCli(corpus);
-  const differences = corpus.filter((v, i) => (ours[i] === 'valid') !== (semver.parse(v) !== null));
+  const differences = corpus.filter((v, i) => (ours[i] === 'valid') !== (npm.get(v) !== null));
   assert.deepEqual(differences, []);
   const valid = ours.filter((r) => r === 'valid').length;
   assert.ok(valid > 20000 && valid < corpus.length - 20000, `corpus mixes valid (${valid}) and invalid versions`);
@@ -75,18 +77,19 @@ test('validity agrees with npm semver', (t) => {
 });
 
 test('precedence agrees with npm semver', (t) => {
-  const valid = corpus.filter((v) => semver.parse(v) !== null);
+  const valid = corpus.filter((v) => npm.get(v) !== null);
+  const compare = (a, b) => npm.get(a).compare(npm.get(b));
   const r = makeRandom(7);
   const pairs = [];
   for (let i = 0; i < 100000; i++) pairs.push([r.pick(valid), r.pick(valid)]);
   // Neighbours after sorting: the close calls (same core, pre-releases that differ late).
-  const sorted = [...valid].sort(semver.compare);
+  const sorted = [...valid].sort(compare);
   for (let i = 1; i < sorted.length; i++) pairs.push([sorted[i - 1], sorted[i]], [sorted[i], sorted[i - 1]]);
 
   const ours = runCli(pairs.map(([a, b]) => `${a}\t${b}`));
   const differences = [];
   pairs.forEach(([a, b], i) => {
-    const theirs = semver.compare(a, b);
+    const theirs = compare(a, b);
     if (Number(ours[i]) !== theirs) differences.push(`${a} vs ${b}: ours ${ours[i]}, npm ${theirs}`);
   });
   assert.deepEqual(differences, []);
