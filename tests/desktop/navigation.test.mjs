@@ -24,7 +24,8 @@ const ZEILEN = [
   ['link', 'quarvel://localhost/./a/../tabelle.html', 'bleibt', TABELLE],
   ['link', 'quarvel://localhost/%74abelle.html', 'bleibt', 'quarvel://localhost/%74abelle.html'],
   ['link', 'QUARVEL://LOCALHOST/tabelle.html?zeile=4', 'bleibt', 'quarvel://LOCALHOST/tabelle.html?zeile=4'],
-  ['link', 'quarvel://nutzer:geheim@localhost/tabelle.html', 'bleibt', 'quarvel://nutzer:geheim@localhost/tabelle.html'],
+  // The web view keeps user-info out of the address it shows.
+  ['link', 'quarvel://nutzer:geheim@localhost/tabelle.html', 'bleibt', TABELLE],
   ['ort', `${TABELLE}?ort#anker`, 'bleibt', `${TABELLE}?ort#anker`],
   // Other hosts, the community server's included, go to the system's browser.
   ['link', 'https://example.com/', 'uebergeben'],
@@ -181,10 +182,10 @@ after(() => xvfb.stop());
 
 // Starts the fixture shell and follows the index page's link to the table page.
 async function tabelleOeffnen(home, server) {
+  const index = server.reports('loaded').length, geladen = server.reports('geladen').length;
   const shell = startShell('quarvel-fixture', shellEnv(xvfb.display, home));
   const [id] = await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window');
-  const geladen = server.reports('geladen').length;
-  await waitFor(() => server.requests.some((r) => r.url === '/report/loaded'), 'the index page');
+  await waitFor(() => server.reports('loaded').length > index, 'the index page');
   await click(xvfb.display, id, 100, 705);
   await waitFor(() => server.reports('geladen').length > geladen, 'the table page');
   return { shell, id };
@@ -247,7 +248,7 @@ test(`${ZEILEN.length + VERLASSEN.length} addresses in the real window: stays, h
       }
       server.freigeben(n);
       await waitFor(() => server.reports('bereit').some((r) => r.n === n), `row ${n} armed`);
-      assert.equal(await pixel(xvfb.display, ...MITTE), HINTERGRUND);
+      await waitFor(async () => (await pixel(xvfb.display, ...MITTE)) === HINTERGRUND, 'the table page drawn');
       await klicken(id, zeile.wie);
       await waitFor(async () => (await pixel(xvfb.display, ...MITTE)) !== HINTERGRUND, `${zeile.adresse} shown`);
       assert.deepEqual(home.handedOver(), uebergeben, `${zeile.adresse} is not handed over`);
