@@ -30,7 +30,10 @@ std::string asset_path(std::string_view address) {
   if (!address.empty() && address.back() == '/') address.remove_suffix(1);
   std::string path = utf8_with_replacement(percent_decode_bytes(address));
   if (path.empty()) return "index.html";
-  return path.substr(1);
+  // The first character, whole: a bare path may begin with a multi-byte one.
+  std::size_t first = 1;
+  while (first < path.size() && (static_cast<unsigned char>(path[first]) & 0xC0) == 0x80) ++first;
+  return path.substr(first);
 }
 
 AssetServer::AssetServer(std::span<const EmbeddedAsset> table, std::string origin,

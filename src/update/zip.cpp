@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-
 namespace qv::update {
 namespace {
 
@@ -30,18 +29,40 @@ std::optional<std::size_t> find_end_record(std::string_view a) {
   return std::nullopt;
 }
 
+// A raw inflate stream that is ended on every path out of its scope.
+class Inflater {
+ public:
+  Inflater() { ready_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
+  ~Inflater() {
+    if (ready_) inflateEnd(&z_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  bool ready() const { return ready_; }
+  z_stream& stream() { return z_; }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+};
+
+// Deflate turns at most 1032 bytes into one compressed byte; a declared size beyond that is a
+// lie, and believing it would reserve up to 4 GiB for a few bytes of archive.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
 std::optional<std::string> inflate_raw(std::string_view input, std::uint32_t size) {
+  if (size > (static_cast<std::uint64_t>(input.size()) + 1) * kMaxDeflateRatio) return std::nullopt;
+  Inflater inflater;
+  if (!inflater.ready()) return std::nullopt;
   std::string out(size, '\0');
-  z_stream z{};
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return std::nullopt;
+  z_stream& z = inflater.stream();
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
   z.avail_in = static_cast<uInt>(input.size());
   z.next_out = reinterpret_cast<Bytef*>(out.data());
   z.avail_out = static_cast<uInt>(out.size());
   const int status = inflate(&z, Z_FINISH);
-  const bool complete = status == Z_STREAM_END && z.total_out == size;
-  inflateEnd(&z);
-  if (!complete) return std::nullopt;
+  if (status != Z_STREAM_END || z.total_out != size) return std::nullopt;
   return out;
 }
 

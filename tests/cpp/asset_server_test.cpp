@@ -150,6 +150,9 @@ TEST(AssetPath, DecodesAsUtf8WithReplacement) {
       {"/%zz%4", "%zz%4"},
       {"/x?a=%20#f", "x"},
       {"/x#a?b", "x"},
+      // A bare path loses its whole first character, never part of one (found by fuzzing).
+      {"\xDB/apps/\xBFs", "/apps/\xEF\xBF\xBDs"},
+      {"\xC3\xA4b", "b"},
   };
   for (const auto& c : cases) EXPECT_EQ(asset_path(c.address), c.path) << c.address;
 }

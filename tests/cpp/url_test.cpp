@@ -324,6 +324,9 @@ TEST(ParseUrl, PathsAndDotSegments) {
         ok("sc://a/..", "sc", "a", "sc://a"),
         ok("sc://a/b/../..", "sc", "a", "sc://a"),
         ok("sc:/..", "sc", "", "sc:"),
+        // An empty path list serialises like an empty opaque path; the address reads back the same.
+        ok("hhTtp:/..?\xF8-", "hhttp", "", "hhttp:?%EF%BF%BD-"),
+        ok("hhttp:?%EF%BF%BD-", "hhttp", "", "hhttp:?%EF%BF%BD-"),
         ok("sc:/a/..", "sc", "", "sc:/"),
         ok("sc:/.", "sc", "", "sc:/"),
         ok("foo:/.//p", "foo", "", "foo:/.//p"),

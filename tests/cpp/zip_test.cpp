@@ -111,6 +111,24 @@ TEST(Zip, DeflatedEntryLongerThanDeclaredIsRejected) {
   EXPECT_FALSE(read_zip_entry(archive, entry));
 }
 
+TEST(Zip, DeclaredSizeBeyondWhatDeflateCanMakeIsRejected) {
+  test::TempDir dir;
+  test::write_file(dir / "small.txt", std::string(100, 'a'));
+  ASSERT_EQ(test::run_quietly({"/usr/bin/zip", "-X", "a.zip", "small.txt"}, dir.path()), 0);
+  const std::string archive = test::read_file(dir / "a.zip");
+  auto entries = read_zip_directory(archive);
+  ASSERT_TRUE(entries);
+  auto entry = (*entries)[0];
+  ASSERT_EQ(entry.method, 8);
+  // A few compressed bytes claiming 4 GiB: refused before any memory is set aside for it.
+  entry.size = 0xFFFFFFFE;
+  EXPECT_FALSE(read_zip_entry(archive, entry));
+  entry.size = (entry.compressed_size + 1) * 1032 + 1;
+  EXPECT_FALSE(read_zip_entry(archive, entry));
+  entry.size = 100;
+  EXPECT_TRUE(read_zip_entry(archive, entry));
+}
+
 TEST(Zip, NamesThatStayInTheFolder) {
   const std::pair<const char*, bool> cases[] = {
       {"setup.run", true},

@@ -10,46 +10,44 @@ import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import semver from 'semver';
+import { makeRandom } from './lib/url-corpus.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const buildDir = process.env.QV_BUILD_DIR || path.join(repo, 'build', 'demo');
 const cli = path.join(buildDir, 'semver-cli');
 
-// Small deterministic generator (mulberry32).
-function random(seed) {
-  return () => {
-    seed = (seed + 0x6d2b79f5) | 0;
-    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+const NUMBERS = ['0', '1', '2', '9', '10', '11', '99', '100', '1234', '4294967296', '9007199254740991',
+  '00', '01', '007', '', '-1', 'a', '1a', '1.'];
+const PRE_IDS = ['alpha', 'beta', 'rc', '0', '1', '2', '10', '11', '99', '01', '00', 'a-b', '-', '--', '0a', 'a0',
+  'Alpha', 'BETA', 'x-1', '', 'a_b', 'ä', '1-', '-1', '9007199254740990', '123456789012', 'a.b', 'rc1'];
+const BUILD_IDS = ['001', '1', 'sha', '5114f85', 'exp', '0', '', '-', 'a_b', '20130313144700', 'Z9', 'a..b'];
+// Characters an identifier may have, and some it may not.
+const ID_CHARS = 'abcxyzABCXYZ0123456789-------..+_~';
+
+function identifiers(r, list, max) {
+  const n = 1 + r.int(max);
+  return Array.from({ length: n }, () => (r.chance(0.8) ? r.pick(list) : randomIdentifier(r))).join('.');
 }
 
-const NUMBERS = ['0', '1', '2', '9', '10', '11', '99', '100', '1234', '00', '01', '007', '', '-1', 'a', '1a'];
-const PRE_IDS = ['alpha', 'beta', 'rc', '0', '1', '2', '10', '11', '99', '01', '00', 'a-b', '-', '--', '0a', 'a0',
-  'Alpha', 'BETA', 'x-1', '', 'a_b', 'ä', '1-', '-1'];
-const BUILD_IDS = ['001', '1', 'sha', '5114f85', 'exp', '0', '', '-', 'a_b', '20130313144700'];
-
-function pick(next, list) { return list[Math.floor(next() * list.length)]; }
-
-function identifiers(next, list, max) {
-  const n = 1 + Math.floor(next() * max);
-  return Array.from({ length: n }, () => pick(next, list)).join('.');
+function randomIdentifier(r) {
+  let id = '';
+  for (let n = r.int(6); n > 0; n--) id += ID_CHARS[r.int(ID_CHARS.length)];
+  return id;
 }
 
 function buildCorpus(count) {
-  const next = random(20240501);
+  const r = makeRandom(20240501);
   const versions = new Set(['0.1.1', '0.1.2', '0.1.2-beta.1', '0.1.1-beta.1', '0.1.0', '1.0.0-alpha',
     '1.0.0-alpha.1', '1.0.0-alpha.beta', '1.0.0-beta', '1.0.0-beta.2', '1.0.0-beta.11', '1.0.0-rc.1', '1.0.0',
     '1.0.0+build', '1.0.0-rc.1+build.1', '1.2', '1.2.3.4', '1..3', '1.2.3-', '1.2.3+', '1.2.3-+b']);
   while (versions.size < count) {
     // Mostly valid-looking cores, so that precedence gets many pairs.
-    const core = next() < 0.85
-      ? [0, 0, 0].map(() => pick(next, NUMBERS.slice(0, 9))).join('.')
-      : [0, 0, 0].map(() => pick(next, NUMBERS)).join('.');
+    const core = r.chance(0.85)
+      ? [0, 0, 0].map(() => r.pick(NUMBERS.slice(0, 9))).join('.')
+      : [0, 0, 0].map(() => r.pick(NUMBERS)).join('.');
     let v = core;
-    if (next() < 0.6) v += '-' + identifiers(next, PRE_IDS, 4);
-    if (next() < 0.25) v += '+' + identifiers(next, BUILD_IDS, 3);
+    if (r.chance(0.6)) v += '-' + identifiers(r, PRE_IDS, 5);
+    if (r.chance(0.25)) v += '+' + identifiers(r, BUILD_IDS, 3);
     versions.add(v);
   }
   return [...versions];
@@ -65,30 +63,35 @@ function runCli(lines) {
   return out;
 }
 
-const corpus = buildCorpus(3000);
+const corpus = buildCorpus(100000);
+// npm's reading of each version, parsed once: its compare() on parsed versions is the oracle.
+const npm = new Map(corpus.map((v) => [v, semver.parse(v)]));
 
-test('validity agrees with npm semver', () => {
+test('validity agrees with npm semver', (t) => {
   const ours = runCli(corpus);
-  const differences = corpus.filter((v, i) => (ours[i] === 'valid') !== (semver.parse(v) !== null));
+  const differences = corpus.filter((v, i) => (ours[i] === 'valid') !== (npm.get(v) !== null));
   assert.deepEqual(differences, []);
   const valid = ours.filter((r) => r === 'valid').length;
-  assert.ok(valid > 500 && valid < corpus.length - 200, `corpus mixes valid (${valid}) and invalid versions`);
+  assert.ok(valid > 20000 && valid < corpus.length - 20000, `corpus mixes valid (${valid}) and invalid versions`);
+  t.diagnostic(`${corpus.length} inputs compared, ${valid} of them valid`);
 });
 
-test('precedence agrees with npm semver', () => {
-  const valid = corpus.filter((v) => semver.parse(v) !== null);
-  const next = random(7);
+test('precedence agrees with npm semver', (t) => {
+  const valid = corpus.filter((v) => npm.get(v) !== null);
+  const compare = (a, b) => npm.get(a).compare(npm.get(b));
+  const r = makeRandom(7);
   const pairs = [];
-  for (let i = 0; i < 20000; i++) pairs.push([pick(next, valid), pick(next, valid)]);
+  for (let i = 0; i < 100000; i++) pairs.push([r.pick(valid), r.pick(valid)]);
   // Neighbours after sorting: the close calls (same core, pre-releases that differ late).
-  const sorted = [...valid].sort(semver.compare);
+  const sorted = [...valid].sort(compare);
   for (let i = 1; i < sorted.length; i++) pairs.push([sorted[i - 1], sorted[i]], [sorted[i], sorted[i - 1]]);
 
   const ours = runCli(pairs.map(([a, b]) => `${a}\t${b}`));
   const differences = [];
   pairs.forEach(([a, b], i) => {
-    const theirs = semver.compare(a, b);
+    const theirs = compare(a, b);
     if (Number(ours[i]) !== theirs) differences.push(`${a} vs ${b}: ours ${ours[i]}, npm ${theirs}`);
   });
   assert.deepEqual(differences, []);
+  t.diagnostic(`${pairs.length} pairs compared`);
 });

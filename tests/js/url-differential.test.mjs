@@ -12,7 +12,7 @@ import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { buildCorpus } from './lib/url-corpus.mjs';
+import { buildCorpus, INTERNAL_BASES } from './lib/url-corpus.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const buildDir = process.env.QV_BUILD_DIR || path.join(repo, 'build', 'demo');
@@ -66,13 +66,14 @@ function differences(inputs) {
   return found;
 }
 
-test('url-cli agrees with Node URL on scheme, host and href for the whole corpus', () => {
+test('url-cli agrees with Node URL on scheme, host and href for the whole corpus', (t) => {
   assert.ok(existsSync(cli), `${cli} is missing: build the project first (QV_BUILD_DIR selects the build folder)`);
   const corpus = buildCorpus();
-  assert.ok(corpus.length > 5000, 'the corpus is the generated one');
+  assert.ok(corpus.length >= 100000, 'the corpus is the generated one');
   const found = differences(corpus);
   assert.equal(found.length, 0,
     `${found.length} of ${corpus.length} inputs disagree; the first ones:\n  ${found.slice(0, 25).join('\n  ')}`);
+  t.diagnostic(`${corpus.length} inputs compared, 0 disagreements`);
 });
 
 test('the corpus exercises both outcomes and every scheme family', () => {
@@ -89,6 +90,13 @@ test('the corpus exercises both outcomes and every scheme family', () => {
   assert.ok(ok.some((r) => r.host.startsWith('[')), 'corpus has IPv6 hosts');
   assert.ok(ok.some((r) => /^\d+\.\d+\.\d+\.\d+$/.test(r.host)), 'corpus has IPv4 hosts');
   assert.ok(ok.some((r) => r.host.includes('xn--')), 'corpus has IDN hosts');
+  assert.ok(ok.some((r) => /^\[[0-9a-f:]+:[0-9a-f]+\]$/.test(r.host) && r.host !== '[::1]'), 'corpus has varied IPv6 hosts');
+  assert.ok(ok.some((r) => r.host === 'xn--qurvel-4nf.localhost' || /^xn--.*\.localhost$/.test(r.host)), 'corpus has look-alikes of the asset host');
+  assert.ok(ok.some((r) => r.href.includes('@')), 'corpus has credentials');
+  for (const base of INTERNAL_BASES) {
+    const origin = new URL(base).origin === 'null' ? base.slice(0, base.indexOf('/', base.indexOf('//') + 2)) : new URL(base).origin;
+    assert.ok(ok.filter((r) => r.href.startsWith(origin + '/')).length > 100, `corpus has references resolved against ${base}`);
+  }
 });
 
 test('url-cli reports results and failures in its line format', () => {

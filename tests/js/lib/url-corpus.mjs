@@ -28,6 +28,7 @@ export const SEEDS = [
   'data:text/plain,hello world', 'data:text/html,<b>x</b>#frag', 'data:,a b ?c d#e f',
   'data:text/plain;base64,SGFsbG8=', 'data:\u007f\u0080', 'urn:isbn:0451450523', 'x:',
   'sc:\\\\x\\y', 'foo:/.//p', 'foo:/..//p', 'foo:/a/../..//b', 'web+demo:x y',
+  'hhttp:/..?x', 'sc:/.', 'sc:/..#f', 'sc:/a/..?q',
   // internal and neighbouring hosts
   'quarvel://localhost/index.html', 'QUARVEL://LOCALHOST/', 'quarvel://localhost:99/x',
   'http://quarvel.localhost/', 'https://quarvel.localhost:8443/a?b#c', 'HTTPS://QUARVEL.LOCALHOST',
@@ -215,18 +216,173 @@ function disturb(r, s) {
   return out;
 }
 
-// Returns the seeds followed by `count` generated inputs, deterministic for a given seed.
-export function buildCorpus({ seed = 0x5eed, count = 10000 } = {}) {
+// ---- Hosts spelled many ways: numbers, IPv6, look-alikes, credentials, encodings ----
+
+// One IPv4 address written as a browser may still read it: each part decimal, octal or hex,
+// with two to four parts (the last one taking the remaining bytes), sometimes one number alone.
+function ipv4(r) {
+  const value = r.chance(0.3) ? 0x7f000001 : r.int(2 ** 32);
+  const bytes = [value >>> 24, (value >>> 16) & 255, (value >>> 8) & 255, value & 255];
+  const parts = r.pick([1, 2, 3, 4, 4, 4]);
+  const numbers = parts === 1 ? [value]
+    : parts === 2 ? [bytes[0], value & 0xffffff]
+      : parts === 3 ? [bytes[0], bytes[1], value & 0xffff] : bytes;
+  const written = numbers.map((n) => {
+    const radix = r.pick(['dec', 'dec', 'oct', 'hex', 'HEX']);
+    if (radix === 'oct') return '0' + n.toString(8);
+    if (radix === 'hex') return '0x' + '0'.repeat(r.int(3)) + n.toString(16);
+    if (radix === 'HEX') return '0X' + n.toString(16).toUpperCase();
+    return String(n);
+  });
+  // Out of range by one, an empty or extra part, a trailing dot.
+  if (r.chance(0.08)) written[r.int(written.length)] = String(r.pick([256, 4294967296, 65536, 16777216]));
+  if (r.chance(0.05)) written.push(r.pick(['', '0', 'a', '0x']));
+  return written.join('.') + (r.chance(0.1) ? '.' : '');
+}
+
+function ipv6(r) {
+  const groups = Array.from({ length: 8 }, () => (r.chance(0.4) ? 0 : r.int(0x10000)));
+  if (r.chance(0.2)) groups.splice(0, 6, 0, 0, 0, 0, 0, 0xffff);
+  const text = groups.map((g) => {
+    const hex = g.toString(16);
+    const padded = r.chance(0.2) ? hex.padStart(4, '0') : hex;
+    return r.chance(0.3) ? padded.toUpperCase() : padded;
+  });
+  let tail = [];
+  if (r.chance(0.2)) {
+    // The last 32 bits as dotted IPv4.
+    const [a, b] = [groups[6], groups[7]];
+    tail = [`${a >> 8}.${a & 255}.${b >> 8}.${b & 255}`];
+    text.length = 6;
+  }
+  let written = [...text, ...tail].join(':');
+  if (r.chance(0.6)) {
+    // Compress one run of groups with "::".
+    const all = [...text, ...tail];
+    const from = r.int(all.length);
+    const to = from + 1 + r.int(all.length - from);
+    written = all.slice(0, from).join(':') + '::' + all.slice(to).join(':');
+  }
+  if (r.chance(0.06)) written = r.pick([written + ':1', written + '::', ':' + written, written.replace(':', ':::'), written + '%25eth0']);
+  return `[${written}]`;
+}
+
+// Look-alikes of our own hosts and of an ordinary one: other scripts' letters that look Latin,
+// full-width letters, dots of other scripts, soft hyphens and joiners, case, trailing dots.
+const LOOKALIKE = { a: ['а', 'ɑ', 'ａ', 'à'], e: ['е', 'ё', 'ｅ', 'ė'], o: ['о', 'ο', 'ｏ', 'ö'],
+  c: ['с', 'ϲ', 'ｃ'], l: ['ӏ', 'Ɩ', 'ｌ', 'ł'], q: ['ԛ', 'ｑ'], r: ['г', 'ｒ'], u: ['υ', 'ս', 'ü'],
+  v: ['ν', 'ѵ', 'ｖ'], s: ['ѕ', 'ｓ', 'ß'], t: ['т', 'ｔ'], h: ['һ', 'ｈ'], x: ['х', 'ｘ'], m: ['м', 'ｍ'],
+  p: ['р', 'ｐ'], k: ['к', 'ｋ'], i: ['і', 'ı', 'ｉ'] };
+const DOTS = ['.', '.', '.', '。', '．', '｡'];
+const LOOKALIKE_BASES = ['quarvel.localhost', 'localhost', 'quarvel', 'example.com', '127.0.0.1', 'community.quarvel.app'];
+
+function lookalike(r) {
+  let out = '';
+  for (const ch of r.pick(LOOKALIKE_BASES)) {
+    if (ch === '.') out += r.pick(DOTS);
+    else if (LOOKALIKE[ch] && r.chance(0.15)) out += r.pick(LOOKALIKE[ch]);
+    else out += r.chance(0.1) ? ch.toUpperCase() : ch;
+    if (r.chance(0.02)) out += r.pick(['\u00ad', '\u200b', '\u200c', '\u200d', '\u034f', '\u0301']);
+  }
+  if (r.chance(0.15)) out += r.pick(['.', '..', '。']);
+  return out;
+}
+
+const CREDENTIAL_CHARS = ['a', 'Z', '0', ':', '@', '/', '\\', '?', '#', '%', '%40', '%3A', '%zz', ' ', 'ä',
+  '[', ']', ';', '=', '&', '+', '$', ',', '!', "'", '(', ')', '*', '~', '.', '-', '_', '\t', '\u0000'];
+
+function credentials(r) {
+  const word = () => Array.from({ length: r.int(5) }, () => r.pick(CREDENTIAL_CHARS)).join('');
+  return r.pick([`${word()}@`, `${word()}:${word()}@`, `:${word()}@`, `${word()}@${word()}@`]);
+}
+
+// Random bytes as percent escapes, valid UTF-8 or not, upper or lower case hex.
+function percentBytes(r) {
+  let out = '';
+  for (let n = 1 + r.int(4); n > 0; n--) {
+    const byte = r.pick([r.int(256), r.int(128), 0x2e, 0x2f, 0x40, 0x3a, 0x25, 0xc3, 0xbc, 0xe2, 0x82, 0xac]);
+    const hex = byte.toString(16).padStart(2, '0');
+    out += '%' + (r.chance(0.5) ? hex.toUpperCase() : hex);
+  }
+  if (r.chance(0.1)) out += r.pick(['%', '%2', '%g0']);
+  return out;
+}
+
+// C0 and C1 controls, spaces and separators that parsers strip, keep or escape.
+function control(r) {
+  return String.fromCodePoint(r.pick([r.int(0x21), 0x7f + r.int(0x22), 0xa0, 0x1680, 0x2000 + r.int(11),
+    0x2028, 0x2029, 0x202f, 0x205f, 0x3000, 0xfeff, 0xfffd]));
+}
+
+function hostSpelling(r) {
+  const kind = r.int(6);
+  if (kind === 0) return ipv4(r);
+  if (kind === 1) return ipv6(r);
+  if (kind === 2) return lookalike(r);
+  if (kind === 3) return insertAt(r, r.pick(LOOKALIKE_BASES), percentBytes(r));
+  if (kind === 4) return insertAt(r, r.pick(LOOKALIKE_BASES), control(r));
+  return r.pick(HOSTS);
+}
+
+function spelledAddress(r) {
+  const scheme = r.pick(['http', 'https', 'HTTP', 'Https', 'quarvel', 'ws', 'ftp', 'file', 'sc', 'blob:http']);
+  const userinfo = r.chance(0.3) ? credentials(r) : '';
+  const port = r.chance(0.3) ? ':' + r.pick([String(r.int(70000)), '0'.repeat(1 + r.int(3)) + r.int(100), r.pick(PORTS).slice(1)]) : '';
+  let rest = randomPath(r);
+  if (r.chance(0.2)) rest = insertAt(r, rest || '/', percentBytes(r));
+  if (r.chance(0.2)) rest += r.pick(QUERIES) + (r.chance(0.3) ? percentBytes(r) : '');
+  if (r.chance(0.2)) rest += r.pick(FRAGMENTS);
+  let out = `${scheme}://${userinfo}${hostSpelling(r)}${port}${rest}`;
+  if (r.chance(0.15)) out = insertAt(r, out, control(r));
+  return out;
+}
+
+// ---- Relative references, resolved against the internal origin ----------------------------
+// The web view resolves a link's href against the page before the navigation rules see it;
+// Node's resolution stands in for it here, and the parser must read the result the same way.
+export const INTERNAL_BASES = ['quarvel://localhost/index.html', 'http://quarvel.localhost/',
+  'https://quarvel.localhost:8443/konto/seite.html?x=1#y'];
+
+const REFERENCE_STARTS = ['', '/', '//', '///', '\\', '\\\\', '/\\', '\\/', './', '../', '../../', '.', '..',
+  '?', '#', '//evil.example/', '//quarvel.localhost@evil.example/', '//evil.example\\@quarvel.localhost/',
+  '\\\\evil.example', 'http:', 'https:', 'quarvel:', 'http:evil.example', 'https:/evil.example',
+  'quarvel:/x', 'quarvel://evil/', 'http:\\\\evil.example', '//127.0.0.1:8787/', '//[::1]/', '//quarvel.localhost./',
+  '//QUARVEL.localhost/', 'javascript:', 'data:,', 'blob:', 'about:blank', 'mailto:', ' /', '\t//x', '%2e%2e/'];
+
+function relativeReference(r) {
+  let ref = r.pick(REFERENCE_STARTS);
+  if (r.chance(0.4)) ref += credentials(r);
+  if (r.chance(0.3)) ref += hostSpelling(r);
+  ref += randomPath(r).slice(r.chance(0.5) ? 1 : 0);
+  if (r.chance(0.3)) ref += r.pick(QUERIES);
+  if (r.chance(0.3)) ref += r.pick(FRAGMENTS);
+  return ref;
+}
+
+// Returns the seeds followed by `count` generated inputs, deterministic for a given seed. A
+// relative reference enters as written (it fails without a base, for both parsers) and, when
+// Node can resolve it against one of the internal bases, as the address it resolves to.
+export function buildCorpus({ seed = 0x5eed, count = 100000 } = {}) {
   const r = makeRandom(seed);
   const corpus = [...SEEDS];
-  for (let i = 0; i < count; i++) {
-    const kind = r.int(10);
+  while (corpus.length < SEEDS.length + count) {
+    const kind = r.int(20);
     let input;
-    if (kind < 5) input = hierarchical(r);
-    else if (kind < 7) input = opaque(r);
-    else if (kind < 8) input = soup(r);
-    else input = fileUrl(r);
+    if (kind < 6) input = hierarchical(r);
+    else if (kind < 9) input = opaque(r);
+    else if (kind < 11) input = soup(r);
+    else if (kind < 13) input = fileUrl(r);
+    else if (kind < 17) input = spelledAddress(r);
+    else {
+      const ref = relativeReference(r);
+      corpus.push(ref);
+      try {
+        input = new URL(ref, r.pick(INTERNAL_BASES)).href;
+      } catch {
+        continue;
+      }
+    }
     corpus.push(disturb(r, input));
   }
-  return corpus;
+  return corpus.slice(0, SEEDS.length + count);
 }
