@@ -29,28 +29,31 @@ const meter = (m) => (m >= 1000 ? `${Math.floor(Math.round(m / 100) / 10)},${Mat
 
 const routeRegel = (pts, weitere = {}) => ({ method: 'POST', path: TC + 'route-calculate', status: 200, body: { points: pts }, ...weitere });
 
-// Runs in the page before its scripts: the location watches the page holds, as the platform sees them.
+// Runs in the page before its scripts: the location watches the page holds, as the platform sees
+// them, and window.__fix(fix), which hands every running watch a fix the sensor would never send.
 function watchesZaehlen() {
   const g = navigator.geolocation;
   const starten = g.watchPosition.bind(g);
   const stoppen = g.clearWatch.bind(g);
-  window.__watches = new Set();
-  g.watchPosition = (...a) => {
-    const id = starten(...a);
-    window.__watches.add(id);
+  window.__watches = new Map();
+  g.watchPosition = (ok, ...a) => {
+    const id = starten(ok, ...a);
+    window.__watches.set(id, ok);
     return id;
   };
   g.clearWatch = (id) => {
     window.__watches.delete(id);
     stoppen(id);
   };
+  window.__fix = (fix) => { for (const ok of window.__watches.values()) ok(fix); };
 }
 
 // The app on the map tab at START, the sensor at START, and a trip along `pts` started with the map
 // tab's own buttons: "Route", a destination, "Route suchen", "Los".
 async function fahrtLos(pts = ROUTE, weitereRegeln = []) {
   await suite.context.addInitScript(watchesZaehlen);
-  const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([START.lng, START.lat], 14) } });
+  // The camera starts away from the car, so that following shows when the first fix has come.
+  const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([START.lng + 0.05, START.lat], 14) } });
   const quelle = await standortQuelle(suite.context, page, suite.server.origin);
   const ziel = pts.at(-1);
   await demo.rule([
@@ -60,9 +63,10 @@ async function fahrtLos(pts = ROUTE, weitereRegeln = []) {
   ]);
   await quelle.fix(START);
   await page.getByRole('button', { name: 'Route planen' }).click();
+  await kameraBei(page, START);
   await page.locator('.nav-blatt input').fill('Zielort');
-  await page.locator('.nav-blatt button', { hasText: 'Route suchen' }).click();
-  await page.locator('.nav-blatt button', { hasText: 'Los' }).click();
+  await page.getByRole('button', { name: 'Route suchen', exact: true }).click();
+  await page.getByRole('button', { name: 'Los', exact: true }).click();
   await bisWeg(page, '3,0 km');
   return { page, quelle };
 }
@@ -75,6 +79,9 @@ const kameraBei = (page, p) => page.waitForFunction(({ lat, lng }) => {
   const c = qvKarteTest.karte().getCenter();
   return Math.abs(c.lat - lat) < 1e-5 && Math.abs(c.lng - lng) < 1e-5;
 }, p);
+
+// Resolves once the current map shows the route line with n points.
+const routeLinie = (page, n) => page.waitForFunction((k) => qvKarteTest.karte().getSource('qv-route')?.serialize().data.geometry.coordinates.length === k, n);
 
 // The trip's elements that are in the document, and whether it runs.
 const fahrtSichtbar = (page) => page.evaluate(() => ({
@@ -134,7 +141,7 @@ test('a running trip survives every rebuild of the map: another tab, the tab aga
     // Fixes while the map tab is away or rebuilt: the watch runs on, nothing of the trip shows over
     // another screen.
     for (let i = 0; i < 2; i++) {
-      d += 150;
+      d += 100;
       await quelle.fix(nord(d));
       const sicht = await fahrtSichtbar(page);
       assert.equal(sicht.laeuft, true, name);
@@ -144,12 +151,12 @@ test('a running trip survives every rebuild of the map: another tab, the tab aga
     assert.equal(await page.evaluate(() => window.__watches.size), 1, name);
     // Back on the map: the panel shows the last fix's distance, keeps changing, and the camera follows.
     await bisWeg(page, meter(3000 - d)).catch((e) => { throw new Error(`${name}: ${e.message}`); });
-    d += 150;
+    d += 100;
     await quelle.fix(nord(d));
     await bisWeg(page, meter(3000 - d));
     await kameraBei(page, nord(d));
     assert.deepEqual((await fahrtSichtbar(page)).panele, ['nav-hud', 'nav-leiste'], name);
-    assert.equal(await page.evaluate(() => qvKarteTest.karte().getSource('qv-route')?.serialize().data.geometry.coordinates.length), ROUTE.length, name);
+    await routeLinie(page, ROUTE.length);
   }
   await keepScreen(page, 'nav-wege-zurueck');
   assert.deepEqual(fremdeFehler(konsole), []);
@@ -170,7 +177,7 @@ test('behind another tab guidance goes on: the off-route warning stays off that 
   // Back: the new route is adopted and drawn, the warning closed as after any successful recalculation.
   await zurKarte(page);
   await bisWeg(page, '1,0 km');
-  await page.waitForFunction((n) => qvKarteTest.karte().getSource('qv-route')?.serialize().data.geometry.coordinates.length === n, neu.length);
+  await routeLinie(page, neu.length);
   assert.deepEqual((await fahrtSichtbar(page)).panele, ['nav-hud', 'nav-leiste']);
 
   // Arrival behind another tab ends the trip; the next fix finds no trip and the watch stops.
@@ -239,6 +246,45 @@ async function ohneKarteOeffnen(speicher = {}) {
   return appSeite(suite.context, suite.server.url('/'));
 }
 
+test('what bad input gets: fixes off the globe, a recalculation answer after the trip ended, tile answers for a map that is gone', async () => {
+  const { page, quelle } = await fahrtLos(ROUTE, [routeRegel(ROUTE, { delay_ms: 3000 })]);
+  const konsole = beobachten(page);
+  await quelle.fix(nord(100));
+  await bisWeg(page, '2,9 km');
+  await page.evaluate(() => {
+    for (const coords of [{ latitude: 95, longitude: 7.85 }, { latitude: 48, longitude: -181 }, { latitude: '48', longitude: 7.85 },
+      { latitude: NaN, longitude: 7.85 }, null]) window.__fix({ coords, timestamp: Date.now() });
+    window.__fix(null);
+  });
+  await quelle.fix(nord(300));
+  await bisWeg(page, '2,7 km');
+
+  // Off the route: the recalculation's answer takes 3 s; the trip is ended before it comes.
+  const rechnung = (r) => r.url().endsWith('/route-calculate') && r.method() === 'POST';
+  const anfrage = page.waitForRequest(rechnung, { timeout: 60_000 });
+  const antwort = page.waitForResponse((r) => rechnung(r.request()), { timeout: 60_000 });
+  await quelle.fix(ostVon(nord(300), 200));
+  await anfrage;
+  await page.getByRole('button', { name: 'Beenden', exact: true }).click();
+  await antwort;
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  assert.deepEqual(await fahrtSichtbar(page), { laeuft: false, panele: [] });
+  assert.equal(await page.evaluate(() => qvKarteTest.karte().getSource('qv-route') === undefined), true);
+  assert.equal(await page.evaluate(() => localStorage.getItem('qv_navroute')), null);
+
+  // Pin tiles asked for a view that is left before they are answered.
+  await demo.rule({ method: 'GET', path: '/wp-json/qvp-poi/v1/pois/kacheln', delay_ms: 2000, times: 30 });
+  const gefragt = page.waitForRequest((r) => r.url().includes('/pois/kacheln'), { timeout: 60_000 });
+  const kachel = page.waitForResponse((r) => r.url().includes('/pois/kacheln'), { timeout: 60_000 });
+  await page.evaluate(() => qvKarteTest.karte().jumpTo({ center: [9.5, 47.7], zoom: 11 }));
+  await gefragt;
+  await weg(page, 'handbuch', 'Fehlersuche');
+  await kachel;
+  assert.deepEqual(await page.evaluate(() => document.querySelectorAll('.kartenhinweis, #kartenflaeche, .maplibregl-popup').length), 0);
+  assert.equal(await page.evaluate(() => document.querySelector('#leiste').hidden), false);
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
 test('a map build still waiting for the offline store is abandoned when the member switches tabs', async () => {
   await suite.context.addInitScript(() => {
     // An offline store whose listing waits until the test lets it go.
@@ -262,6 +308,8 @@ test('a map build still waiting for the offline store is abandoned when the memb
 });
 
 test('without WebGL the map tab says so in German, and nothing is left unhandled', async () => {
+  const fehler = [];
+  suite.context.on('weberror', (e) => fehler.push(String(e.error())));
   await suite.context.addInitScript(() => {
     const echt = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (art, ...rest) {
@@ -269,9 +317,8 @@ test('without WebGL the map tab says so in German, and nothing is left unhandled
     };
   });
   const page = await ohneKarteOeffnen();
-  const konsole = beobachten(page);
   await page.locator('#kartenflaeche p', { hasText: 'Die Karte kann auf diesem Gerät nicht angezeigt werden (WebGL fehlt).' }).waitFor();
   assert.equal(await hinweisText(page), '');
   await weg(page, 'handbuch', 'Fehlersuche');
-  assert.deepEqual(fremdeFehler(konsole).filter((m) => /unhandled|Uncaught/i.test(m)), []);
+  assert.deepEqual(fehler, []);
 });

@@ -44,6 +44,7 @@ export function linieWeg() {
 }
 
 export function fit(pts) {
+  if (!nav.ctx.karte) return;
   let w = 180, s = 90, o = -180, n = -90;
   for (const p of pts) {
     w = Math.min(w, p.lng);
