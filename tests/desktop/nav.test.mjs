@@ -9,36 +9,13 @@ import {
   buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
   UNTEN, quarvelFenster, anmelden, click, x,
 } from './lib/desktop.mjs';
-import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO, anfragen } from '../lib/sitzung.mjs';
-import { pinKacheln, anDerFahrt } from './lib/fahrt.mjs';
+import { pinKacheln, anDerFahrt, ZIEL, ROUTE_KNOPF, ZIELFELD, LOS, OBEN, BLATT, hell, orange } from './lib/fahrt.mjs';
+import { waitFor } from '../lib/warten.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
 
 const TC = '/wp-json/tarnholm-community/v1/';
-// The end town of the simulated drive (tools/demo/world/README.md).
-const ZIEL = 'Titisee-Neustadt';
-// In the 1280 × 800 window: the map button "Route" (right edge, 196 px above the tab bar) and the
-// destination field of the planner sheet at the bottom of the map, as the sheet is laid out
-// before a search (no saved trip).
-const ROUTE_KNOPF = [1244, 529];
-const ZIELFELD = [640, 568];
-// "Los" under the info line once a route is found.
-const LOS = [640, 628];
-// The top of the map, where the guidance panel lies during a trip, and the middle of the planner sheet.
-const OBEN = [[12, 10, 1256, 90], [32, 6]];
-const BLATT = [[12, 440, 1256, 160], [32, 4]];
-const kanaele = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
-// The share of samples that are nearly white, as the panels are; the map is darker.
-const hell = (f) => {
-  const alle = [...f.values()].reduce((s, n) => s + n, 0);
-  return [...f.entries()].filter(([c]) => kanaele(c).every((k) => k >= 0xf6)).reduce((s, [, n]) => s + n, 0) / alle;
-};
-// The route line's core colour (#ff7a00), give or take the edges' blending.
-const orange = (f) => [...f.keys()].filter((c) => {
-  const [r, g, b] = kanaele(c);
-  return r > 0xe0 && g > 0x60 && g < 0xa0 && b < 0x40;
-}).length;
 
 test('plan a route to the end town of the simulated drive, press "Los", and the guidance panel shows a manoeuvre', async () => {
   const home = makeHome();

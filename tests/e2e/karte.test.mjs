@@ -91,6 +91,37 @@ test('rebuilding the view and leaving the tab release every map and its drawing 
   await page.evaluate(() => qvKarteTest.ruhig());
 });
 
+// The tab switch of the frame, through the page's own tab bar: the tab is marked and stored, and the
+// map is released (a map that fails to tear down is forgotten all the same).
+const TABWECHSEL = [
+  { name: 'to "Konto" removes the map', nach: 'konto', bricht: false, titel: 'Konto' },
+  { name: 'to "Handbuch" removes the map', nach: 'handbuch', bricht: false, titel: 'Fehlersuche' },
+  { name: 'to "Karte" replaces it', nach: 'karte', bricht: false, titel: null },
+  { name: 'a failure while removing is passed over', nach: 'konto', bricht: true, titel: 'Konto' },
+];
+
+for (const fall of TABWECHSEL) {
+  test(`tab switch ${fall.name}`, async () => {
+    const page = await karteOeffnen(suite, demo);
+    const konsole = beobachten(page);
+    await page.evaluate(() => qvKarteTest.ruhig());
+    if (fall.bricht) await page.evaluate(() => { qvKarteTest.karte().remove = () => { throw new Error('remove kaputt'); }; });
+    await page.locator(`#leiste button[data-tab="${fall.nach}"]`).click();
+    if (fall.titel) await page.locator('#ansicht h1', { hasText: fall.titel }).waitFor();
+    else await page.waitForFunction(() => window.__karten.length === 2);
+    const r = await page.evaluate(() => ({
+      entfernt: window.__karten[0]._removed === true,
+      karten: document.querySelectorAll('#kartenflaeche').length,
+      an: [...document.querySelectorAll('#leiste button.an')].map((b) => b.dataset.tab),
+      gespeichert: localStorage.getItem('qv_tab'),
+    }));
+    assert.deepEqual(r, {
+      entfernt: !fall.bricht, karten: fall.titel ? 0 : 1, an: [fall.nach], gespeichert: JSON.stringify(fall.nach),
+    });
+    assert.deepEqual(fremdeFehler(konsole), []);
+  });
+}
+
 test('dark scheme: the raster layer is dimmed', async () => {
   const ctx = suite.context;
   await ctx.close();
@@ -157,7 +188,7 @@ test('"Route": unavailable without the navigation screens; the context it hands 
   assert.equal(await page.evaluate(() => window.__watches), 0);
 });
 
-test('a busy planner is bound to every new map; going offline rebuilds only the plain map', async () => {
+test('a busy planner leaves with the map and is bound to every new one; going offline rebuilds only for an offline map', async () => {
   const page = await karteOeffnen(suite, demo);
   await page.evaluate(() => qvKarteTest.ruhig());
   await page.evaluate(() => {
@@ -166,9 +197,12 @@ test('a busy planner is bound to every new map; going offline rebuilds only the 
     window.QvNav = { oeffnen() {}, beschaeftigt: () => window.__busy, laeuft: () => false, anbinden: (ctx) => window.__angebunden.push(ctx) };
   });
   await kartenTabNochmal(page);
-  await page.waitForFunction(() => window.__angebunden.length === 1);
-  assert.equal(await page.evaluate(() => window.__angebunden[0].karte === qvKarteTest.karte()
-    && window.__angebunden[0].ansicht === document.querySelector('#ansicht')), true);
+  await page.waitForFunction(() => window.__angebunden.at(-1).karte === qvKarteTest.karte());
+  // Leaving hands over a context without map whose panels stay out of the document; the new view
+  // takes the panels back at once, and the map's load brings the map.
+  assert.deepEqual(await page.evaluate(() => window.__angebunden.map((c) => [c.karte === null, document.contains(c.ansicht), c.folgt()])),
+    [[true, false, false], [true, true, false], [false, true, false]]);
+  assert.equal(await page.evaluate(() => window.__angebunden.at(-1).ansicht === document.querySelector('#ansicht')), true);
 
   // Every offline event counted after the app's own listener has run, every hint text recorded
   // (the failing pin tiles replace the hint soon after).
@@ -190,13 +224,31 @@ test('a busy planner is bound to every new map; going offline rebuilds only the 
   await page.waitForFunction(() => navigator.onLine === true);
   assert.equal(await page.evaluate(() => window.__karten.length), vorher);
 
-  // Offline on the plain map: rebuilt, online for lack of packages, with the hint.
+  // Offline on the plain map without packages: the same map stays, with the hint.
   await page.evaluate(() => { window.__busy = false; });
   await netz(page).aus();
   await page.waitForFunction(() => window.__offline === 2);
-  await page.waitForFunction((n) => window.__karten.length > n, vorher);
   await page.waitForFunction(() => window.__hinweise.includes('Du bist offline und hast keine Offline-Karte geladen (Konto › Offline-Karten).'));
+  assert.equal(await page.evaluate(() => window.__karten.length), vorher);
   assert.equal(await page.getByRole('button', { name: 'Offline-Karte umschalten' }).textContent(), 'Online');
+  await netz(page).an();
+
+  // With a finished package the offline map replaces the online one; offline again on it changes nothing.
+  await page.evaluate(() => {
+    window.QvKarten = {
+      fertige: async () => [{ id: 'de', fertig: true }],
+      stil: () => ({ version: 8, sources: {}, layers: [{ id: 'hg', type: 'background', paint: { 'background-color': '#abcdef' } }] }),
+    };
+  });
+  await netz(page).aus();
+  await page.waitForFunction((n) => window.__karten.length === n + 1, vorher);
+  await page.getByRole('button', { name: 'Offline-Karte umschalten' }).filter({ hasText: 'Offl.' }).waitFor();
+  await page.evaluate(() => qvKarteTest.ruhig());
+  await netz(page).an();
+  await netz(page).aus();
+  await page.waitForFunction(() => window.__offline === 4);
+  await netz(page).an();
+  assert.equal(await page.evaluate(() => window.__karten.length), vorher + 1);
 });
 
 test('the offline wish: no package gives the online map with a hint; packages give the offline style', async () => {

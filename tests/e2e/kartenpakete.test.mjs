@@ -1,14 +1,14 @@
 // The offline map manager (Konto › Offline-Karten) in Chromium, signed in at the demo server that
 // serves a world of test packages: the screen's elements, the status line of every state, a
 // download with its progress, pausing after the piece in flight, resuming, the back button,
-// deleting with the confirmation question, the catalogue's failures, and the size texts.
+// deleting with the confirmation question and the catalogue's failures (the size texts: tests/js/app-regeln.test.mjs).
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { angemeldet, zeilen } from './lib/mitglied.mjs';
-import { appInnen, kartenInnen } from './lib/innen.mjs';
+import { kartenInnen } from './lib/innen.mjs';
 import { kartenWelt } from './lib/kartenwelt.mjs';
 import { STUECK } from '../../www/karten/stuecke.js';
 
@@ -225,32 +225,6 @@ test('a package of 1,5 GB: its size, and after the first piece 1 % of 8 MB of 1,
   await knopf(page, 'Riesig').click();
   await freigeben(page, range(1, riesig.bytes));
   await zeile(page, 'Riesig').filter({ hasText: /^Pausiert\. Tippen zum Fortsetzen\.$/ }).waitFor();
-});
-
-test('size texts and the progress line', async () => {
-  const page = await suite.context.newPage();
-  await page.goto(suite.server.url('/'));
-  await page.evaluate(await appInnen(['kartenpakete.js']));
-  const faelle = [
-    [0, '0 MB'],
-    [524287, '0 MB'],
-    [524288, '1 MB'],
-    [536870912, '512 MB'],
-    [1073741823, '1024 MB'],
-    [1073741824, '1,0 GB'],
-    [1342177280, '1,3 GB'],
-    [1610612736, '1,5 GB'],
-    [1180591620, '1,1 GB'],
-    [10 * 1073741824, '10,0 GB'],
-  ];
-  const texte = await page.evaluate((f) => f.map(([b]) => qvInnen.mb(b)), faelle);
-  assert.deepEqual(texte, faelle.map(([, t]) => t));
-  const zeilen = await page.evaluate(() => [qvInnen.ladeZeile(8388608, 1610612736), qvInnen.ladeZeile(1, 8), qvInnen.ladeZeile(7, 8)]);
-  assert.deepEqual(zeilen, [
-    'Lädt … 1 % (8 MB von 1,5 GB) · Tippen zum Pausieren',
-    'Lädt … 13 % (0 MB von 0 MB) · Tippen zum Pausieren',
-    'Lädt … 88 % (0 MB von 0 MB) · Tippen zum Pausieren',
-  ]);
 });
 
 test('a package tapped again on a second opening joins the download still running from the first', async () => {

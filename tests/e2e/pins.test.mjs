@@ -1,5 +1,5 @@
-// The pin layer in Chromium against the asset server and the demo community server: the tile level
-// and the tiles a view asks for, what the server logged for a table of cameras, tile answers turned
+// The pin layer in Chromium against the asset server and the demo community server: the tiles a view
+// asks for, what the server logged for a table of cameras, tile answers turned
 // into features (bad entries skipped, names as plain text), cluster images and groups, pop-ups and the
 // cluster zoom, the stored copy of the last 4000 features drawn at the next start without a server,
 // and the sign-in screen when the renewal is refused.
@@ -9,6 +9,7 @@ import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { keepScreen } from './lib/karte.mjs';
+import { kachelStufe, kachelSchluessel } from '../../www/app/kacheln.js';
 import { KACHELN, appSeite, karteOeffnen, kachelAnfragen, kachelMitte, lage } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
@@ -24,39 +25,20 @@ async function bewegen(page, camera) {
   await bewegt;
 }
 
-// The tile keys the pin layer asks for at the current map's bounds, by its own rule.
-const sichtbareKacheln = (page) => page.evaluate(() => {
-  const k = qvKarteTest.karte();
-  const b = k.getBounds();
-  return qvInnen.kachelSchluessel(qvInnen.kachelStufe(k.getZoom()), b.getWest(), b.getSouth(), b.getEast(), b.getNorth());
-});
-
-test('tile level and tile keys of a view: clamps, the twelve-tile limit, the ±85° and world-edge cuts', async () => {
-  const page = await suite.context.newPage();
-  await page.goto(suite.server.url('/'));
-  await page.evaluate(INNEN);
-  const stufen = await page.evaluate(() => [1.4, 20.6, 9.5, 9.49, 2.5, 0, 22].map(qvInnen.kachelStufe));
-  assert.deepEqual(stufen, [0, 18, 8, 7, 1, 0, 18]);
-  const faelle = [
-    // [z, west, south, east, north], keys
-    [[0, -180, -85, 180, 85], ['0/0/0']],
-    [[2, -180, -85, 180, 85], null],
-    [[2, -180, -85, 89, 85], ['2/0/0', '2/0/1', '2/0/2', '2/0/3', '2/1/0', '2/1/1', '2/1/2', '2/1/3', '2/2/0', '2/2/1', '2/2/2', '2/2/3']],
-    [[1, -180, -90, 180, 0], ['1/0/1', '1/1/1']],
-    [[1, -180, 1, 180, 90], ['1/0/0', '1/1/0']],
-    [[2, -200, -10, -150, 10], ['2/0/1', '2/0/2']],
-    [[2, 150, -10, 200, 10], ['2/3/1', '2/3/2']],
-    [[18, 8.4, 49.0, 8.401, 49.001], ['18/137188/90024', '18/137188/90025', '18/137188/90026', '18/137189/90024', '18/137189/90025', '18/137189/90026']],
-  ];
-  for (const [args, keys] of faelle) {
-    assert.deepEqual(await page.evaluate((a) => qvInnen.kachelSchluessel(...a), args), keys, JSON.stringify(args));
-  }
-});
+// The tile keys the pin layer asks for at the current map's bounds, by its own rule (tile level and
+// keys themselves are tested in node: tests/js/app-regeln.test.mjs).
+async function sichtbareKacheln(page) {
+  const { z, b } = await page.evaluate(() => {
+    const k = qvKarteTest.karte();
+    const g = k.getBounds();
+    return { z: k.getZoom(), b: [g.getWest(), g.getSouth(), g.getEast(), g.getNorth()] };
+  });
+  return kachelSchluessel(kachelStufe(z), ...b);
+}
 
 test('the tiles the server saw for a table of cameras; an answered tile is not asked again', async () => {
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([8.4, 49.0], 9.5) } });
   const konsole = beobachten(page);
-  await page.evaluate(INNEN);
   await page.evaluate(() => qvKarteTest.ruhig());
   const erste = await sichtbareKacheln(page);
   assert.ok(erste.length > 0 && erste.every((k) => k.startsWith('8/')), JSON.stringify(erste));
@@ -92,7 +74,6 @@ test('a view that needs 4 × 4 tiles asks for none, and the previous level\'s pi
   suite.context = await suite.browser.newContext({ viewport: { width: 4400, height: 4400 }, deviceScaleFactor: 0.25 });
   suite.context.setDefaultTimeout(120_000);
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([0, 0], 3.5) } });
-  await page.evaluate(INNEN);
   await page.evaluate(() => qvKarteTest.ruhig());
   assert.equal(await sichtbareKacheln(page), null);
   // A level-1 view next, so that the log shows whether the refused view sent anything before it.

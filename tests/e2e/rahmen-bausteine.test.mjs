@@ -1,14 +1,15 @@
-// The frame's screen-building operations, the button runner and the map hand-off of the tab switch.
+// The frame's screen-building operations and the button runner (the tab switch with the map it
+// releases: karte.test.mjs).
 // No screen uses most of them yet, so the tests reach them through a second copy of the app's modules
 // (lib/innen.mjs) inside the real frame page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, ANSICHT, beobachten, fremdeFehler, fehlerZeilen } from './lib/harness.mjs';
 import { appInnen } from './lib/innen.mjs';
-import { mitSpeicher, TOKEN } from './lib/speicher.mjs';
+import { mitSpeicher } from './lib/speicher.mjs';
 
 const WARTEN = 60_000;
-const INNEN = await appInnen(['rahmen.js', 'tabs.js']);
+const INNEN = await appInnen(['rahmen.js']);
 
 const suite = browserSuite({ timeout: WARTEN });
 
@@ -289,42 +290,3 @@ test('logo liefert jedes Mal ein neues Sechseck mit dem weißen Anfangsbuchstabe
     imKasten: true,
   });
 });
-
-const KARTENWECHSEL = [
-  { name: 'zu Konto entfernt die Karte', nach: 'konto', karte: 'gut', entfernt: 1, bleibt: false, titel: 'Konto' },
-  { name: 'zu Handbuch entfernt die Karte', nach: 'handbuch', karte: 'gut', entfernt: 1, bleibt: false, titel: 'Fehlersuche' },
-  // The map tab itself releases the map it replaces; its new map follows once the style is chosen.
-  { name: 'zur Karte ersetzt sie', nach: 'karte', karte: 'gut', entfernt: 1, bleibt: false, titel: 'Karte' },
-  { name: 'ein Fehler beim Entfernen wird übergangen', nach: 'konto', karte: 'bricht', entfernt: 1, bleibt: false, titel: 'Konto' },
-  { name: 'ohne Karte', nach: 'konto', karte: null, entfernt: 0, bleibt: false, titel: 'Konto' },
-];
-
-for (const fall of KARTENWECHSEL) {
-  test(`Tabwechsel ${fall.name}`, async () => {
-    const { page, fehler } = await oeffne({ qv_tok: TOKEN });
-    const r = await page.evaluate(({ nach, karte }) => {
-      const innen = window.qvInnen;
-      let entfernt = 0;
-      if (karte) {
-        innen.rahmen.karte = {
-          remove() {
-            entfernt += 1;
-            if (karte === 'bricht') throw new Error('remove kaputt');
-          },
-        };
-      }
-      innen.tab(nach);
-      return {
-        entfernt,
-        bleibt: innen.rahmen.karte !== null,
-        titel: (document.getElementById('kartenflaeche') ? 'Karte' : document.querySelector('#ansicht h1')?.textContent ?? null),
-        an: [...document.querySelectorAll('#leiste button.an')].map((b) => b.dataset.tab),
-        gespeichert: localStorage.getItem('qv_tab'),
-      };
-    }, fall);
-    assert.deepEqual(r, {
-      entfernt: fall.entfernt, bleibt: fall.bleibt, titel: fall.titel, an: [fall.nach], gespeichert: JSON.stringify(fall.nach),
-    });
-    assert.deepEqual(fremdeFehler(fehler), []);
-  });
-}

@@ -1,10 +1,10 @@
 // Community server access and the stored tokens. The app's JSON requests to the community server go
 // through `api`; the token renewal sends its own.
-import { SERVER_ORIGIN } from 'qv-konfig';
+import { BASE } from './bausteine.js';
 import { sp } from './speicher.js';
 
 // The REST root of the community server, fixed at build time, and our own namespace.
-export const BASE = SERVER_ORIGIN + '/wp-json/';
+export { BASE };
 export const V1 = BASE + 'quarvel/v1/';
 
 // The access token counts as expired this long before the server's own expiry, so that a request

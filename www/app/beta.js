@@ -1,8 +1,10 @@
 // The beta tester card of the account screen and the participation terms. Admission and terms are
 // the server's; the card shows what it answers.
-import { alsText, el, leeren, seite, istNetzfehler } from './rahmen.js';
+import { alsText, el, leeren, seite, istNetzfehler, zurueckKnopf } from './rahmen.js';
 import { api, V1 } from './api.js';
-import { DATENSCHUTZ_ERSATZ, oeffne, webAdresse, zeigeKonto, zurueckZumKonto } from './konto.js';
+import { zeige } from './wege.js';
+import { DATENSCHUTZ_ERSATZ, oeffne } from './rechtliches.js';
+import { webAdresse } from './adressen.js';
 
 // An answer's object, or an empty one when it is anything else.
 function objekt(v) {
@@ -38,7 +40,7 @@ function zeichneKarte(karte, tester) {
     if (inKraft && bed.zugestimmt !== true) {
       karte.append(
         el('p', { class: 'klein', text: 'Es gibt neue Teilnahmebedingungen. Bitte lies sie und bestätige.' }),
-        el('button', { class: 'knopf zweit', text: 'Bedingungen lesen', onclick: () => zeigeBedingungen() }),
+        el('button', { class: 'knopf zweit', text: 'Bedingungen lesen', onclick: () => zeige('bedingungen') }),
       );
     }
     return;
@@ -61,7 +63,7 @@ function zeichneKarte(karte, tester) {
       onclick: () => oeffne('datenschutz', webAdresse(bed.datenschutz) || DATENSCHUTZ_ERSATZ),
     }),
     bedZeile,
-    inKraft && el('button', { class: 'link', text: 'Bedingungen lesen', onclick: () => zeigeBedingungen() }),
+    inKraft && el('button', { class: 'link', text: 'Bedingungen lesen', onclick: () => zeige('bedingungen') }),
     anmelden,
     zeile,
   ].filter(Boolean));
@@ -89,7 +91,7 @@ function zeichneKarte(karte, tester) {
 export function zeigeBedingungen() {
   const inhalt = el('div', {}, [el('p', { class: 'klein', text: 'Lade …' })]);
   const zeile = el('div', { class: 'fehler' });
-  seite([zurueckZumKonto(), el('h1', { text: 'Teilnahmebedingungen' }), inhalt, zeile]);
+  seite([zurueckKnopf('‹ Konto'), el('h1', { text: 'Teilnahmebedingungen' }), inhalt, zeile]);
 
   api(V1 + 'me/bedingungen').then((d) => {
     const b = objekt(objekt(d).bedingungen);
@@ -105,7 +107,7 @@ export function zeigeBedingungen() {
         zustimmen.disabled = true;
         try {
           await api(V1 + 'me/bedingungen', { method: 'POST', body: { zugestimmt: true } });
-          zeigeKonto();
+          zeige('konto');
         } catch (e) {
           zustimmen.disabled = false;
           zeile.textContent = e.message;

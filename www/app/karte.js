@@ -5,41 +5,24 @@ import { TILE_ORIGIN } from 'qv-konfig';
 import { rahmen, el, leeren } from './rahmen.js';
 import { sp } from './speicher.js';
 import { api, angemeldet } from './api.js';
-import { zeigeLogin } from './anmeldung.js';
+import { zeige } from './wege.js';
 import { hinweis, hinweisText } from './kartenhinweis.js';
-import { pinsNeu, pinsEinbauen, kachelnLaden, geladenLeeren } from './pins.js';
+import { pinsNeu, pinsEinbauen, pinsStopp, kachelnLaden, geladenLeeren } from './pins.js';
+import { NUTZER_ZOOM_MS, zielZoom, tempoSchritt } from './folgezoom.js';
 
 export { hinweis };
 
 // The camera of a first start.
 const START = { c: [10, 51], z: 5 };
-// User zoom gestures hold the speed zoom off for this long.
-const NUTZER_ZOOM_MS = 8000;
 // Following never shows less than this without the speed zoom.
 const FOLGE_ZOOM = 15;
-// Speed (km/h, below) → target zoom; 13.8 from 90 km/h.
-const TEMPO_ZOOM = [[10, 17.2], [30, 16.4], [60, 15.4], [90, 14.6]];
-const TEMPO_ZOOM_SCHNELL = 13.8;
-// Share of the remaining way to the target zoom that each fix covers.
-const GLAETTUNG = 0.3;
 
 const OSM_NAMENSNENNUNG = '<a href="https://www.openstreetmap.org/copyright" target="_blank" rel="noopener noreferrer">© OpenStreetMap-Mitwirkende</a>';
 const DUNKEL = { 'raster-brightness-max': 0.42, 'raster-brightness-min': 0, 'raster-saturation': -0.35, 'raster-contrast': 0.1 };
 
 const OFFLINE_OHNE_PAKET = 'Keine Offline-Karte geladen. Unter Konto › Offline-Karten laden.';
 const OHNE_NETZ_OHNE_PAKET = 'Du bist offline und hast keine Offline-Karte geladen (Konto › Offline-Karten).';
-
-// ---- Pure rules ------------------------------------------------------------------------------
-
-export function zielZoom(kmh) {
-  for (const [bis, z] of TEMPO_ZOOM) if (kmh < bis) return z;
-  return TEMPO_ZOOM_SCHNELL;
-}
-
-// The next smoothed speed zoom: the current zoom after a reset, else 30 % of the way to the target.
-export function tempoSchritt(tempoZoom, aktuell, ziel) {
-  return tempoZoom === null ? aktuell : tempoZoom + (ziel - tempoZoom) * GLAETTUNG;
-}
+const OHNE_WEBGL = 'Die Karte kann auf diesem Gerät nicht angezeigt werden (WebGL fehlt).';
 
 const istZahl = (v) => typeof v === 'number' && Number.isFinite(v);
 
@@ -89,17 +72,24 @@ async function stilWaehlen() {
   return online;
 }
 
+
 // ---- The map ---------------------------------------------------------------------------------
 
 // Maps whose load event has come: only they carry the pin source and layers.
 const fertigeKarten = new WeakSet();
 const stilGeladen = (karte) => fertigeKarten.has(karte);
 
-// The navigation context of the current build, made when a navigation screen needs it.
-let kontextMachen = null;
-
-export function kartenBauen(flaeche, start, stilObj) {
-  const karte = new maplibregl.Map({ container: flaeche, center: start.c, zoom: start.z, attributionControl: false, style: stilObj });
+// Creates the map in `flaeche` and wires it; `gesten` maps map events to the build's handlers of the
+// user's gestures. Without a drawing context for maps (no WebGL) the area says so and there is no map.
+export function kartenBauen(flaeche, start, stilObj, gesten = {}) {
+  let karte;
+  try {
+    karte = new maplibregl.Map({ container: flaeche, center: start.c, zoom: start.z, attributionControl: false, style: stilObj });
+  } catch {
+    leeren(flaeche);
+    flaeche.appendChild(el('div', { class: 'seite' }, [el('p', { class: 'klein', text: OHNE_WEBGL })]));
+    return null;
+  }
   karte.addControl(new maplibregl.AttributionControl({ compact: true }), 'bottom-left');
   rahmen.karte = karte;
   // A tile or source that does not load leaves a gap and the map goes on (offline, a server away):
@@ -113,7 +103,7 @@ export function kartenBauen(flaeche, start, stilObj) {
     pinsEinbauen(karte);
     navAnbinden(karte);
   });
-  window.qvKarteWarten();
+  for (const [ereignis, f] of Object.entries(gesten)) karte.on(ereignis, f);
   karte.on('moveend', () => {
     const mitte = karte.getCenter();
     sp('kartenlage', { c: [mitte.lng, mitte.lat], z: karte.getZoom() });
@@ -122,13 +112,21 @@ export function kartenBauen(flaeche, start, stilObj) {
   return karte;
 }
 
-// A planner or trip that is open moves onto the new map.
+// ---- The navigation screens ------------------------------------------------------------------
+
+// The navigation context of the current build, made when a navigation screen needs it.
+let kontextMachen = null;
+
+// A planner or trip that is open moves onto the new map (or, with none yet, onto the new view).
 function navAnbinden(karte) {
+  if (rahmen.karte !== karte || !kontextMachen) return;
+  navAn(kontextMachen());
+}
+
+function navAn(ctx) {
   const nav = globalThis.QvNav;
   try {
-    if (navFragen('beschaeftigt') && typeof nav.anbinden === 'function' && rahmen.karte === karte && kontextMachen) {
-      nav.anbinden(kontextMachen());
-    }
+    if (navFragen('beschaeftigt') && typeof nav.anbinden === 'function') nav.anbinden(ctx);
   } catch {
     // The navigation screens keep their own state; the map works without them.
   }
@@ -149,6 +147,88 @@ function navFragen(name) {
   }
 }
 
+// The REST client as the navigation screens get it: a refused session shows the sign-in screen.
+function navApi(url, o) {
+  return api(url, o).catch((e) => {
+    if (e && (e.message === 'abgemeldet' || e.status === 401)) zeige('login');
+    throw e;
+  });
+}
+
+// The context a planner or trip holds while the map tab is not shown: no map, no camera, and panels
+// kept in an element outside the document, so that nothing of theirs shows over another screen.
+function kontextOhneKarte() {
+  return {
+    karte: null, ansicht: el('div'), api: navApi, position, folgt: () => false, pauseFolgen: () => {},
+  };
+}
+
+// Ends the planner or trip and the location watch: nothing of the map tab lives on behind the
+// sign-in screen.
+export function navigationBeenden() {
+  const nav = globalThis.QvNav;
+  try {
+    if (nav && typeof nav.beenden === 'function') nav.beenden();
+  } catch {
+    // The navigation screens keep their own state.
+  }
+  watchStoppen();
+}
+
+// ---- The location watch ----------------------------------------------------------------------
+
+// The page's one location watch and its last position ([lng, lat]). The watch belongs to the map tab
+// and outlives a build of it only while a trip runs (or the shown tab is built anew).
+let beobachter = null;
+let letzte = null;
+// The build of the map tab that is shown, or null while another screen is.
+let bau = null;
+// Set just before the shown map tab is built anew: whether the new build follows (the watch stays).
+let folgenWeiter = null;
+
+function position() {
+  return letzte ? { lat: letzte[1], lng: letzte[0] } : null;
+}
+
+function watchStarten() {
+  if (beobachter !== null) return;
+  beobachter = navigator.geolocation.watchPosition(fixAngekommen, watchFehler, {
+    enableHighAccuracy: true, maximumAge: 2000, timeout: 20000,
+  });
+}
+
+function watchStoppen() {
+  if (beobachter === null) return;
+  try {
+    navigator.geolocation.clearWatch(beobachter);
+  } catch {
+    // The watch is forgotten all the same.
+  }
+  beobachter = null;
+}
+
+function fixAngekommen(fix) {
+  const c = fix && fix.coords;
+  // A fix off the globe is not a position.
+  if (!c || !istZahl(c.latitude) || !istZahl(c.longitude) || Math.abs(c.latitude) > 90 || Math.abs(c.longitude) > 180) return;
+  letzte = [c.longitude, c.latitude];
+  if (bau) bau.fix(fix);
+  // A trip that ended while another screen was shown no longer needs the watch.
+  else if (!navFragen('laeuft')) watchStoppen();
+}
+
+function watchFehler(fehler) {
+  if (!fehler || fehler.code !== 1) return;
+  if (bau) bau.verweigert();
+  else watchStoppen();
+}
+
+// ---- The map tab -----------------------------------------------------------------------------
+
+// Builds counted, so that a style chosen after a newer build has started (or after the tab was left)
+// makes no map.
+let bauNummer = 0;
+
 // A map the view no longer shows, released with its drawing context.
 function kartenEntfernen() {
   if (!rahmen.karte) return;
@@ -160,15 +240,8 @@ function kartenEntfernen() {
   rahmen.karte = null;
 }
 
-// Builds counted, so that a style chosen after a newer build has started makes no map.
-let bauNummer = 0;
-
+// Builds the map tab; returns its leave operation.
 export function zeigeKarte() {
-  try {
-    if (typeof window.qvFolgenStopp === 'function') window.qvFolgenStopp();
-  } catch {
-    // The previous build's watch is gone either way.
-  }
   const nummer = ++bauNummer;
   kartenEntfernen();
   const ansicht = rahmen.ansicht;
@@ -176,12 +249,11 @@ export function zeigeKarte() {
 
   // State of this build.
   let folgen = false;
-  let beobachter = null;
-  let letzte = null;
   let nutzerZoom = 0;
   let tempoZoom = null;
   let autoZoom = sp('autozoom') !== false;
   let zentr = null;
+  let modus = null;
 
   const flaeche = el('div', { id: 'kartenflaeche' });
   const kasten = el('div', { class: 'kartenhinweis', hidden: '' });
@@ -207,8 +279,7 @@ export function zeigeKarte() {
   }
 
   function mitfuehren(fix) {
-    const { latitude, longitude, speed } = fix.coords;
-    letzte = [longitude, latitude];
+    const { speed } = fix.coords;
     const karte = rahmen.karte;
     if (!folgen || !karte) return;
     if (navFragen('laeuft')) return;
@@ -231,31 +302,12 @@ export function zeigeKarte() {
     tempoZoom = null;
     zentrierenVerbergen();
     folgeKnopf.classList.add('an');
-    if (beobachter !== null) return;
-    beobachter = navigator.geolocation.watchPosition(
-      (fix) => {
-        const c = fix && fix.coords;
-        // A fix off the globe is not a position.
-        if (!c || !istZahl(c.latitude) || !istZahl(c.longitude) || Math.abs(c.latitude) > 90 || Math.abs(c.longitude) > 180) return;
-        hinweis('');
-        mitfuehren(fix);
-      },
-      (fehler) => {
-        if (fehler && fehler.code === 1) {
-          hinweis('Standort ist aus. Du kannst ihn in den iPhone-Einstellungen erlauben.');
-          folgenStopp();
-        }
-      },
-      { enableHighAccuracy: true, maximumAge: 2000, timeout: 20000 },
-    );
+    watchStarten();
   }
 
   function folgenStopp() {
     folgen = false;
-    if (beobachter !== null) {
-      navigator.geolocation.clearWatch(beobachter);
-      beobachter = null;
-    }
+    watchStoppen();
     folgeKnopf.classList.remove('an');
     zentrierenVerbergen();
   }
@@ -279,8 +331,8 @@ export function zeigeKarte() {
     return {
       karte: rahmen.karte,
       ansicht,
-      api,
-      position: () => (letzte ? { lat: letzte[1], lng: letzte[0] } : null),
+      api: navApi,
+      position,
       folgt: () => folgen,
       pauseFolgen: (an) => {
         if (an) return;
@@ -289,9 +341,16 @@ export function zeigeKarte() {
           return;
         }
         folgen = true;
+        folgeKnopf.classList.add('an');
         zentrierenVerbergen();
       },
     };
+  }
+
+  // The same tab built anew (mode button, going offline): following stays as it is.
+  function neuBauen() {
+    folgenWeiter = beobachter !== null ? folgen : null;
+    zeige('karte');
   }
 
   zoomKnopf.addEventListener('click', () => {
@@ -306,7 +365,7 @@ export function zeigeKarte() {
       return;
     }
     if (!angemeldet()) {
-      zeigeLogin();
+      zeige('login');
       return;
     }
     if (beobachter === null) folgenStart();
@@ -317,45 +376,91 @@ export function zeigeKarte() {
     else folgenStart();
   });
 
-  window.qvFolgenStopp = folgenStopp;
-  window.qvKarteWarten = () => {
-    const karte = rahmen.karte;
-    if (!karte) return;
-    karte.on('dragstart', pausieren);
-    karte.on('zoomstart', (e) => {
-      if (!e || !e.originalEvent) return;
-      nutzerZoom = Date.now();
-      pausieren(e);
-    });
-  };
   kontextMachen = kontext;
+  const dieserBau = {
+    fix(f) {
+      hinweis('');
+      mitfuehren(f);
+    },
+    verweigert() {
+      hinweis('Standort ist aus. Du kannst ihn in den iPhone-Einstellungen erlauben.');
+      folgenStopp();
+    },
+    modus: () => modus,
+    neuBauen,
+  };
+  bau = dieserBau;
   ansicht.append(zoomKnopf, routeKnopf, flaeche, kasten, folgeKnopf);
+
+  // A watch that outlived the previous build (a running trip, or this tab built anew) goes on here:
+  // during a trip the camera follows again.
+  const weiter = folgenWeiter;
+  folgenWeiter = null;
+  if (beobachter !== null) {
+    folgen = weiter === null ? true : weiter;
+    folgeKnopf.classList.add('an');
+    if (!folgen) zentrierenZeigen();
+  }
+  // The planner's or trip's panels come back at once; the route line once the map has loaded.
+  navAn(kontext());
 
   pinsNeu();
   const start = kartenlage();
 
-  return stilWaehlen().then(({ stil, modus, text }) => {
+  stilWaehlen().then(({ stil, modus: m, text }) => {
     if (nummer !== bauNummer) return;
+    modus = m;
     const modusKnopf = el('button', {
-      class: 'ortsknopf', style: 'bottom:76px;font-size:11px;font-weight:700', 'aria-label': 'Offline-Karte umschalten', text: modus,
+      class: 'ortsknopf', style: 'bottom:76px;font-size:11px;font-weight:700', 'aria-label': 'Offline-Karte umschalten', text: m,
     });
     modusKnopf.addEventListener('click', () => {
       sp('offlinekarte', sp('offlinekarte') !== true);
-      zeigeKarte();
+      neuBauen();
     });
     ansicht.insertBefore(modusKnopf, zentr);
     if (text) hinweis(text);
-    kartenBauen(flaeche, start, stil);
+    kartenBauen(flaeche, start, stil, {
+      dragstart: pausieren,
+      zoomstart: (e) => {
+        if (!e || !e.originalEvent) return;
+        nutzerZoom = Date.now();
+        pausieren(e);
+      },
+    });
   });
+
+  // Leaving: the map goes with its pin loading; the watch stops unless a trip runs or the tab is
+  // built anew; a planner or trip moves out of the view.
+  return function verlassen() {
+    bauNummer += 1;
+    if (bau === dieserBau) bau = null;
+    if (kontextMachen === kontext) kontextMachen = null;
+    pinsStopp();
+    kartenEntfernen();
+    if (folgenWeiter === null && !navFragen('laeuft')) watchStoppen();
+    navAn(kontextOhneKarte());
+  };
 }
 
 // ---- Window events ---------------------------------------------------------------------------
 
-// Going offline rebuilds the plain map (offline packages may take over); a planner or trip stays.
+// Going offline rebuilds the shown map tab only when the offline map would replace the online one;
+// without packages it says so. Never while a planner or trip is open or another screen is shown.
 // Coming back online clears a network hint and asks for the visible pin tiles again.
 export function netzBeobachten() {
-  window.addEventListener('offline', () => {
-    if (rahmen.karte && !document.hidden && !navFragen('beschaeftigt')) zeigeKarte();
+  window.addEventListener('offline', async () => {
+    const b = bau;
+    if (!b || document.hidden || navFragen('beschaeftigt') || b.modus() !== 'Online') return;
+    const karten = globalThis.QvKarten;
+    let pakete = [];
+    try {
+      if (karten) pakete = await karten.fertige();
+    } catch {
+      return;
+    }
+    if (bau !== b || navFragen('beschaeftigt')) return;
+    if (Array.isArray(pakete) && pakete.length > 0) b.neuBauen();
+    else hinweis(OHNE_NETZ_OHNE_PAKET);
   });
   window.addEventListener('online', () => {
     if (/nicht erreichbar|kein netz/i.test(hinweisText())) hinweis('');

@@ -1,24 +1,9 @@
 // Offline map manager (Konto › Offline-Karten): the packages of the server's catalogue with their
 // state on this device; a tap downloads, pauses, resumes or deletes. The work is the package
 // store's (window.QvKarten); this screen only shows it.
-import { el, seite, leeren, alsText } from './rahmen.js';
-import { zurueckZumKonto } from './konto.js';
+import { el, seite, leeren, alsText, zurueckKnopf } from './rahmen.js';
 import { versionGleich } from '../karten/stuecke.js';
-
-const GIB = 1073741824;
-const MIB = 1048576;
-
-// Size text of a byte count: from 1 GiB on in GB with one decimal and a decimal comma, below in
-// whole MB; binary units, halves rounded up.
-export function mb(b) {
-  if (b >= GIB) return `${(Math.round((b * 10) / GIB) / 10).toFixed(1).replace('.', ',')} GB`;
-  return `${Math.round(b / MIB)} MB`;
-}
-
-// The status line while a download runs: a of g bytes stored.
-export function ladeZeile(a, g) {
-  return `Lädt … ${Math.round((a * 100) / g)} % (${mb(a)} von ${mb(g)}) · Tippen zum Pausieren`;
-}
+import { mb, ladeZeile } from './groessen.js';
 
 const PAUSIERT = 'Pausiert. Tippen zum Fortsetzen.';
 
@@ -30,7 +15,7 @@ async function karten(art, ...argumente) {
 export function zeigeKartenPakete() {
   // One stop flag per opening, shared by every download started here.
   const abbruch = { stop: false };
-  const zurueck = zurueckZumKonto();
+  const zurueck = zurueckKnopf('‹ Konto');
   zurueck.addEventListener('click', () => { abbruch.stop = true; });
   const info = el('p', { class: 'klein', text: 'Lade Liste …' });
   const liste = el('div', { class: 'liste' });

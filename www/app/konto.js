@@ -1,22 +1,13 @@
 // Account tab: who is signed in, the beta card, offline loading of the fault finder, the member's
 // data, sign-out, the legal pages and account deletion.
-import { el, feld, knopfLauf, seite, wert } from './rahmen.js';
+import { el, feld, knopfLauf, seite, wert, zurueckKnopf } from './rahmen.js';
 import { sp } from './speicher.js';
 import { api, V1 } from './api.js';
-import { zeigeLogin } from './anmeldung.js';
-import { alleLaden } from './handbuch.js';
+import { zeige } from './wege.js';
+import { alleLaden } from './pakete.js';
 import { betaKarte } from './beta.js';
-import { zeigeKartenPakete } from './kartenpakete.js';
-import { GEONAMES_DOMAIN, LEGAL_ORIGIN } from 'qv-konfig';
-
-// The legal pages used when the app configuration cannot be had or names none.
-export const DATENSCHUTZ_ERSATZ = LEGAL_ORIGIN + '/quarvel/datenschutz/';
-const IMPRESSUM_ERSATZ = LEGAL_ORIGIN + '/impressum/';
-
-// The back button of the account's sub-screens.
-export function zurueckZumKonto() {
-  return el('button', { class: 'zurueck', text: '‹ Konto', onclick: () => zeigeKonto() });
-}
+import { DATENSCHUTZ_ERSATZ, IMPRESSUM_ERSATZ, oeffne } from './rechtliches.js';
+import { GEONAMES_DOMAIN } from 'qv-konfig';
 
 // "Name · Adresse", or the address alone when there is no name.
 function kopfzeile(konto) {
@@ -37,10 +28,10 @@ export function zeigeKonto() {
     el('h1', { text: 'Konto' }),
     el('div', { class: 'karte' }, [kopf]),
     betaKarte(),
-    el('button', { class: 'knopf zweit', text: 'Offline-Karten', onclick: () => zeigeKartenPakete() }),
+    el('button', { class: 'knopf zweit', text: 'Offline-Karten', onclick: () => zeige('kartenpakete') }),
     laden,
     status,
-    el('button', { class: 'knopf zweit', text: 'Meine Daten ansehen', onclick: () => zeigeDaten() }),
+    el('button', { class: 'knopf zweit', text: 'Meine Daten ansehen', onclick: () => zeige('daten') }),
     el('button', { class: 'knopf zweit', text: 'Abmelden', onclick: () => abmelden() }),
     el('h2', { text: 'Rechtliches' }),
     el('button', { class: 'link', text: 'Datenschutzerklärung', onclick: () => oeffne('datenschutz', DATENSCHUTZ_ERSATZ) }),
@@ -49,7 +40,7 @@ export function zeigeKonto() {
       class: 'klein',
       text: `Ortsdaten: GeoNames (${GEONAMES_DOMAIN}), CC BY 4.0. Karte: © OpenStreetMap-Mitwirkende.`,
     }),
-    el('button', { class: 'knopf gefahr', text: 'Konto löschen', onclick: () => zeigeLoeschen() }),
+    el('button', { class: 'knopf gefahr', text: 'Konto löschen', onclick: () => zeige('loeschen') }),
   ]);
   laden.addEventListener('click', () => knopfLauf(laden, () => alleLaden(status)));
 
@@ -63,7 +54,7 @@ export function zeigeKonto() {
 function lokalAbmelden() {
   sp('tok', null);
   sp('konto', null);
-  zeigeLogin();
+  zeige('login');
 }
 
 // The server is told first, so that the request still carries the token; whatever it answers, also
@@ -77,38 +68,9 @@ async function abmelden() {
   lokalAbmelden();
 }
 
-// Only web addresses are opened; anything else from the server is as good as no address.
-export function webAdresse(v) {
-  if (typeof v !== 'string' || v === '') return null;
-  try {
-    const u = new URL(v);
-    return u.protocol === 'http:' || u.protocol === 'https:' ? u.href : null;
-  } catch {
-    return null;
-  }
-}
-
-// Opens a legal page in the system's browser: as a link meant for a new window, which the shell
-// hands to the system instead of opening a window.
-export async function oeffne(key, fallback) {
-  let ziel = fallback;
-  try {
-    const d = await api(V1 + 'app/config', { auth: false });
-    const links = d && d.links;
-    const adresse = links !== null && typeof links === 'object' ? webAdresse(links[key]) : null;
-    if (adresse) ziel = adresse;
-  } catch {
-    // The fallback page then.
-  }
-  const link = el('a', { href: ziel, target: '_blank', rel: 'noopener noreferrer', hidden: '' });
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-}
-
 export function zeigeDaten() {
   const block = el('pre', { class: 'klein daten', text: 'Lade …' });
-  seite([zurueckZumKonto(), el('h1', { text: 'Meine Daten' }), block]);
+  seite([zurueckKnopf('‹ Konto'), el('h1', { text: 'Meine Daten' }), block]);
   api(V1 + 'me/daten').then((d) => {
     block.textContent = JSON.stringify(d, null, 2);
   }, (e) => {
@@ -119,7 +81,7 @@ export function zeigeDaten() {
 export function zeigeLoeschen() {
   const loeschen = el('button', { class: 'knopf gefahr', text: 'Konto endgültig löschen' });
   seite([
-    zurueckZumKonto(),
+    zurueckKnopf('‹ Konto'),
     el('h1', { text: 'Konto löschen' }),
     el('p', { text: 'Dein Konto, deine Daten und alle angemeldeten Geräte werden gelöscht. Das lässt sich nicht rückgängig machen.' }),
     ...feld('pw', 'Passwort', 'password', 'current-password'),

@@ -5,15 +5,12 @@
 import { rahmen, el, alsText } from './rahmen.js';
 import { sp } from './speicher.js';
 import { api, BASE } from './api.js';
-import { zeigeLogin } from './anmeldung.js';
+import { zeige } from './wege.js';
 import { hinweis } from './kartenhinweis.js';
+import { kachelStufe, kachelSchluessel } from './kacheln.js';
 
 // How many features the stored copy keeps, the most recent ones.
 const CACHE_GROESSE = 4000;
-// A view that needs more tiles than this at its level asks for none.
-const HOECHSTENS_KACHELN = 12;
-// The mercator rows end here; a view reaching further is cut to it.
-const BREITE_MAX = 85;
 
 // Pop-up labels of the place types.
 export const ART = {
@@ -63,6 +60,12 @@ export function pinsNeu() {
   geladen = new Set();
 }
 
+// Ends the pin loading of a map that is going away: answers still under way are dropped, also a refusal.
+export function pinsStopp() {
+  punkteDaten = leer();
+  geladen = new Set();
+}
+
 // Forgets which tiles were asked for, so that the next kachelnLaden asks again (the network is back).
 export function geladenLeeren() {
   geladen = new Set();
@@ -91,30 +94,6 @@ export function antwortLesen(antwort, z, ziel) {
 }
 
 // ---- Tiles -----------------------------------------------------------------------------------
-
-// The tile level of a map zoom: rounded (halves up), two coarser, within 0 to 18.
-export function kachelStufe(zoom) {
-  return Math.min(18, Math.max(0, Math.round(zoom) - 2));
-}
-
-// The tile keys "{z}/{x}/{y}" that cover the bounds at level z, column by column, or null when
-// they are more than twelve. Parts of the bounds beyond the world's edges are cut off.
-export function kachelSchluessel(z, west, sued, ost, nord) {
-  const n = 2 ** z;
-  const spalte = (lng) => Math.floor(((lng + 180) / 360) * n);
-  const zeile = (lat) => {
-    const phi = (lat * Math.PI) / 180;
-    return Math.floor(((1 - Math.log(Math.tan(phi) + 1 / Math.cos(phi)) / Math.PI) / 2) * n);
-  };
-  const x0 = Math.max(0, spalte(west));
-  const x1 = Math.min(n - 1, spalte(ost));
-  const y0 = Math.max(0, zeile(Math.min(BREITE_MAX, nord)));
-  const y1 = Math.min(n - 1, zeile(Math.max(-BREITE_MAX, sued)));
-  if ((x1 - x0 + 1) * (y1 - y0 + 1) > HOECHSTENS_KACHELN) return null;
-  const schluessel = [];
-  for (let x = x0; x <= x1; x++) for (let y = y0; y <= y1; y++) schluessel.push(`${z}/${x}/${y}`);
-  return schluessel;
-}
 
 // Shows only the features of tile level z in both layers.
 export function stufeZeigen(z, karte = rahmen.karte) {
@@ -151,14 +130,15 @@ export function kachelnLaden() {
     } catch (e) {
       angefragt.delete(k);
       if (e && (e.message === 'abgemeldet' || e.status === 401)) abgemeldet = true;
-      else if (rahmen.karte === karte) hinweis('Pins nicht erreichbar. Eventuell kein Netz.');
+      else if (rahmen.karte === karte && daten === punkteDaten) hinweis('Pins nicht erreichbar. Eventuell kein Netz.');
     }
   });
   if (!anfragen.length) return Promise.resolve();
   return Promise.all(anfragen).then(() => {
     // One sign-in screen for the call, not one per refused tile.
-    if (abgemeldet && rahmen.karte === karte) zeigeLogin();
-    if (!neu || rahmen.karte !== karte || daten !== punkteDaten) return;
+    if (rahmen.karte !== karte || daten !== punkteDaten) return;
+    if (abgemeldet) zeige('login');
+    if (!neu) return;
     const quelle = karte.getSource('pins');
     if (!quelle) return;
     quelle.setData(daten);

@@ -1,9 +1,22 @@
 // Frame: the view area, the tab bar and the small operations every screen is built with.
+import { el, leeren } from './bausteine.js';
+import { freigeben, zurueck } from './wege.js';
 
-// The shared state of the frame. The view area #ansicht and the tab bar #leiste are looked up once,
-// when the app loads (the frame page runs its scripts at the end of the body). `karte` is the current
-// map of the map tab: the map tab creates it, `tab` removes it when another tab is chosen.
-export const rahmen = { ansicht: $('#ansicht'), leiste: $('#leiste'), karte: null };
+export { el, alsText, leeren } from './bausteine.js';
+
+// The shared state of the frame. The view area #ansicht and the tab bar #leiste are looked up when
+// they are first used, not when the module loads. `karte` is the current map of the map tab: the map
+// tab creates it and its leave operation removes it.
+const knoten = {};
+export const rahmen = {
+  get ansicht() {
+    return knoten.ansicht || (knoten.ansicht = $('#ansicht'));
+  },
+  get leiste() {
+    return knoten.leiste || (knoten.leiste = $('#leiste'));
+  },
+  karte: null,
+};
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
@@ -11,38 +24,18 @@ export function $(sel, root) {
   return (root || document).querySelector(sel);
 }
 
-// Builds an element; "text" and string children are set as plain text, so nothing is ever parsed as markup.
-export function el(tag, attr, kinder) {
-  const n = document.createElement(tag);
-  for (const [k, v] of Object.entries(attr || {})) {
-    if (k === 'text') n.textContent = v;
-    else if (k.startsWith('on')) n.addEventListener(k.slice(2), v);
-    else n.setAttribute(k, v);
-  }
-  for (const kind of kinder || []) {
-    // Absent entries let screens write `bedingung && el(...)` or `x ? el(...) : null` in place.
-    if (kind === undefined || kind === null || kind === false || kind === '') continue;
-    n.appendChild(typeof kind === 'string' ? document.createTextNode(kind) : kind);
-  }
-  return n;
-}
-
-// Text from a server answer as a screen may show it: strings as they are, numbers written out,
-// anything else empty.
-export function alsText(v) {
-  if (typeof v === 'string') return v;
-  return typeof v === 'number' && Number.isFinite(v) ? String(v) : '';
-}
-
-export function leeren(n) {
-  while (n.firstChild) n.removeChild(n.firstChild);
-}
-
+// Whatever screen held the view is released first (a map, its watch, running downloads).
 export function seite(inhalt) {
+  freigeben();
   leeren(rahmen.ansicht);
   const s = el('div', { class: 'seite' }, inhalt);
   rahmen.ansicht.appendChild(s);
   return s;
+}
+
+// The back button of a sub-screen ("‹ Konto"): back to where the sub-screen was opened from.
+export function zurueckKnopf(text) {
+  return el('button', { class: 'zurueck', text, onclick: () => zurueck() });
 }
 
 export function feld(id, label, typ = 'text', ac = 'off') {

@@ -1,6 +1,6 @@
 // The trip guidance: the guidance panel and button row, the tick once a second, announcements, the
 // camera, arrival, the off-route warning with its recalculation, and the end of the trip.
-import { el } from '../app/rahmen.js';
+import { el } from '../app/bausteine.js';
 import { K, nav, schliessen } from './zustand.js';
 import { L } from './texte.js';
 import { routeRechnen } from './route.js';
@@ -164,13 +164,18 @@ export async function neuRechnen(vonHand) {
     fahrt.off.seit = 0;
     fahrt.angesagt.clear();
     merken(fahrt.ziel, route.pts);
-    linieZeichnen(route.pts);
     warnungZu(fahrt);
     sag(L('Neue Route.'));
   } catch {
     if (fahrt.aktiv) status(fahrt, L('Das hat nicht geklappt, ich versuche es gleich erneut.'));
+    return;
   } finally {
     fahrt.rechnet = false;
+  }
+  try {
+    linieZeichnen(fahrt.route.pts);
+  } catch {
+    // a map that is not ready: the line comes when the trip is bound to the next map
   }
 }
 
@@ -180,8 +185,9 @@ function wiederOnline() {
 }
 
 // By "Beenden" or on arrival. The saved route goes and the shell hears "stop" even without a trip.
-export function fahrtEnde() {
-  vergessen();
+// A trip ended because the member has to sign in again keeps its saved route.
+export function fahrtEnde({ gespeichertLassen = false } = {}) {
+  if (!gespeichertLassen) vergessen();
   shellMelden('stop');
   const st = nav.st;
   if (!st) return;

@@ -10,8 +10,10 @@ function dunkel() {
   return window.matchMedia('(prefers-color-scheme: dark)').matches;
 }
 
+// Without a map (the map tab is not shown) nothing is drawn; binding the trip to the next map draws it.
 export function linieZeichnen(pts) {
   const karte = nav.ctx.karte;
+  if (!karte) return;
   const daten = {
     type: 'Feature',
     properties: {},
@@ -42,6 +44,7 @@ export function linieWeg() {
 }
 
 export function fit(pts) {
+  if (!nav.ctx.karte) return;
   let w = 180, s = 90, o = -180, n = -90;
   for (const p of pts) {
     w = Math.min(w, p.lng);

@@ -1,10 +1,11 @@
 // The entry of /nav-ui.js: the route planner and the trip guidance, published as QvNav. They take
 // the navigation core from the global QvNavKern (/nav.js runs first), the one instance the page
 // shares, and do not import it a second time.
-import { nav, laeuft, beschaeftigt, PANELE } from './zustand.js';
+import { nav, laeuft, beschaeftigt, schliessen, PANELE } from './zustand.js';
 import { spracheWaehlen } from './texte.js';
 import { planerOeffnen } from './planer.js';
-import { linieZeichnen } from './linie.js';
+import { linieZeichnen, linieWeg } from './linie.js';
+import { fahrtEnde } from './fahrt.js';
 
 function oeffnen(ctx) {
   nav.ctx = ctx;
@@ -28,4 +29,15 @@ function anbinden(ctx) {
   }
 }
 
-window.QvNav = { oeffnen, laeuft, beschaeftigt, anbinden };
+// The map tab gives way to the sign-in screen: a running trip ends (its saved route stays, so that it
+// can be resumed), an open planner closes.
+function beenden() {
+  if (laeuft()) {
+    fahrtEnde({ gespeichertLassen: true });
+    return;
+  }
+  schliessen();
+  linieWeg();
+}
+
+window.QvNav = { oeffnen, laeuft, beschaeftigt, anbinden, beenden };

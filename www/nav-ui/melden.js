@@ -1,5 +1,5 @@
 // The hazard report sheet of a trip: a kind, the current position, and the server's "meldung".
-import { el, leeren } from '../app/rahmen.js';
+import { el, leeren } from '../app/bausteine.js';
 import { nav } from './zustand.js';
 import { L } from './texte.js';
 import { TC } from './route.js';

@@ -1,5 +1,5 @@
 // The route planner: the sheet over the map with the destination search, the route line and "Los".
-import { el, alsText } from '../app/rahmen.js';
+import { el, alsText } from '../app/bausteine.js';
 import { K, nav, schliessen } from './zustand.js';
 import { L, freundlich } from './texte.js';
 import { TC, routeRechnen, routeAus, position } from './route.js';

@@ -1,5 +1,5 @@
 // The community server's navigation requests and the route record built from a list of points.
-import { BASE } from '../app/api.js';
+import { BASE } from '../app/bausteine.js';
 import { K, nav } from './zustand.js';
 import { L } from './texte.js';
 

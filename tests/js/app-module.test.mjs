@@ -1,0 +1,87 @@
+// The modules of the front end as a graph: no module reaches itself through its imports, the screens
+// are imported by the entry alone (they meet through the router), and the router and the shared
+// building blocks import no screen; read from the sources' import lines. And every app module loads
+// where there is no document.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, readdirSync } from 'node:fs';
+import path from 'node:path';
+import vm from 'node:vm';
+import { buendelText } from '../../tools/bundler/bundle.mjs';
+
+const buildDir = process.env.QV_BUILD_DIR || path.resolve(import.meta.dirname, '../../build/demo');
+
+const WWW = path.resolve(import.meta.dirname, '../../www');
+const ORDNER = ['app', 'nav-ui', 'karten', 'nav', 'karte-icons'];
+
+// module (path below www) → the modules it imports (relative imports only; 'qv-konfig' is generated).
+function graph() {
+  const g = new Map();
+  for (const ordner of ORDNER) {
+    for (const datei of readdirSync(path.join(WWW, ordner)).filter((d) => d.endsWith('.js'))) {
+      const name = `${ordner}/${datei}`;
+      const text = readFileSync(path.join(WWW, name), 'utf8');
+      const ziele = [...text.matchAll(/^(?:import|export)\s[^;]*?from\s+'(\.[^']+)'/gms)]
+        .map((m) => path.posix.normalize(path.posix.join(ordner, m[1])));
+      g.set(name, ziele);
+    }
+  }
+  return g;
+}
+
+// The import circles, each as the list of modules from one back to itself.
+function kreise(g) {
+  const gefunden = [];
+  const zustand = new Map();
+  const weg = [];
+  const besuchen = (m) => {
+    zustand.set(m, 'offen');
+    weg.push(m);
+    for (const z of g.get(m) || []) {
+      if (zustand.get(z) === 'offen') gefunden.push([...weg.slice(weg.indexOf(z)), z]);
+      else if (!zustand.has(z)) besuchen(z);
+    }
+    weg.pop();
+    zustand.set(m, 'fertig');
+  };
+  for (const m of g.keys()) if (!zustand.has(m)) besuchen(m);
+  return gefunden;
+}
+
+test('the import graph reads every import line, and a circle is found', () => {
+  const g = graph();
+  assert.deepEqual(g.get('app/tabs.js').sort(), ['app/api.js', 'app/rahmen.js', 'app/speicher.js', 'app/wege.js']);
+  assert.ok(g.get('nav-ui/fahrt.js').includes('app/bausteine.js'));
+  assert.deepEqual(kreise(new Map([['a', ['b']], ['b', ['c']], ['c', ['a']], ['d', ['a']]])), [['a', 'b', 'c', 'a']]);
+});
+
+test('no module of the front end reaches itself through its imports', () => {
+  assert.deepEqual(kreise(graph()), []);
+});
+
+test('the screens are imported by the entry alone; router and building blocks are leaves', () => {
+  const g = graph();
+  const SCREENS = ['app/anmeldung.js', 'app/karte.js', 'app/handbuch.js', 'app/konto.js', 'app/kartenpakete.js'];
+  const importeure = (m) => [...g].filter(([, ziele]) => ziele.includes(m)).map(([n]) => n);
+  for (const s of SCREENS) assert.deepEqual(importeure(s), ['app/main.js'], s);
+  assert.deepEqual(g.get('app/wege.js'), []);
+  assert.deepEqual(g.get('app/bausteine.js'), []);
+  // The navigation screens take the shared building blocks only, not the app's frame.
+  const navUi = [...g].filter(([n]) => n.startsWith('nav-ui/')).flatMap(([, z]) => z).filter((z) => z.startsWith('app/'));
+  assert.deepEqual([...new Set(navUi)], ['app/bausteine.js']);
+});
+
+test('every module of the app loads without a document: nothing is looked up before it is used', async () => {
+  const module = readdirSync(path.join(WWW, 'app')).filter((d) => d.endsWith('.js') && d !== 'main.js');
+  const text = await buendelText(path.join(buildDir, 'generated/www/konfig.js'), {
+    stdin: {
+      contents: module.map((m, i) => `import * as m${i} from './${m}';`).join('\n') + `\nglobalThis.geladen = [${module.map((_, i) => `m${i}`).join(', ')}];`,
+      resolveDir: path.join(WWW, 'app'),
+      sourcefile: 'alle.js',
+    },
+  });
+  // A context with the language's own globals only: no document, no window, no storage.
+  const ctx = vm.createContext({});
+  vm.runInContext(text, ctx);
+  assert.equal(ctx.geladen.length, module.length);
+});
