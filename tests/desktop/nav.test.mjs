@@ -18,15 +18,15 @@ const TC = '/wp-json/tarnholm-community/v1/';
 // The end town of the simulated drive (tools/world/README.md).
 const ZIEL = 'Titisee-Neustadt';
 // In the 1280 × 800 window: the map button "Route" (right edge, 196 px above the tab bar) and the
-// destination field of the planner sheet at the bottom of the map, as the sheet is laid out
-// before a search (no saved trip).
+// destination field of the planner sheet at the bottom left of the map (456 px wide), as the sheet
+// is laid out before a search (no saved trip).
 const ROUTE_KNOPF = [1244, 529];
-const ZIELFELD = [640, 568];
+const ZIELFELD = [240, 568];
 // "Los" under the info line once a route is found.
-const LOS = [640, 628];
-// The top of the map, where the guidance panel lies during a trip, and the middle of the planner sheet.
-const OBEN = [[12, 10, 1256, 90], [32, 6]];
-const BLATT = [[12, 440, 1256, 160], [32, 4]];
+const LOS = [240, 628];
+// The top left of the map, where the guidance panel lies during a trip, and the middle of the planner sheet.
+const OBEN = [[12, 10, 456, 90], [16, 6]];
+const BLATT = [[12, 440, 456, 160], [16, 4]];
 const kanaele = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
 // The share of samples that are nearly white, as the panels are; the map is darker.
 const hell = (f) => {

@@ -182,6 +182,11 @@ export function zeigeKarte() {
   let tempoZoom = null;
   let autoZoom = sp('autozoom') !== false;
   let zentr = null;
+  // A route shown by the planner holds the camera on it: the watch runs on, the follow button is
+  // plain, and "◎" or "Los" brings the camera back to the position.
+  let gehalten = false;
+  // Searches of the planner that wait for the first fix of the running watch.
+  const wartende = [];
 
   const flaeche = el('div', { id: 'kartenflaeche' });
   const kasten = el('div', { class: 'kartenhinweis', hidden: '' });
@@ -239,6 +244,7 @@ export function zeigeKarte() {
         if (!c || !istZahl(c.latitude) || !istZahl(c.longitude) || Math.abs(c.latitude) > 90 || Math.abs(c.longitude) > 180) return;
         hinweis('');
         mitfuehren(fix);
+        for (const weiter of wartende.splice(0)) weiter(position());
       },
       (fehler) => {
         if (fehler && fehler.code === 1) {
@@ -252,6 +258,8 @@ export function zeigeKarte() {
 
   function folgenStopp() {
     folgen = false;
+    gehalten = false;
+    for (const weiter of wartende.splice(0)) weiter(null);
     if (beobachter !== null) {
       navigator.geolocation.clearWatch(beobachter);
       beobachter = null;
@@ -269,10 +277,15 @@ export function zeigeKarte() {
   function zentrieren() {
     zentrierenVerbergen();
     folgen = true;
+    gehalten = false;
     tempoZoom = null;
     folgeKnopf.classList.add('an');
     const karte = rahmen.karte;
     if (letzte && karte) karte.easeTo({ center: letzte, zoom: Math.max(FOLGE_ZOOM, karte.getZoom()), duration: 500 });
+  }
+
+  function position() {
+    return letzte ? { lat: letzte[1], lng: letzte[0] } : null;
   }
 
   function kontext() {
@@ -280,16 +293,31 @@ export function zeigeKarte() {
       karte: rahmen.karte,
       ansicht,
       api,
-      position: () => (letzte ? { lat: letzte[1], lng: letzte[0] } : null),
+      position,
       folgt: () => folgen,
       pauseFolgen: (an) => {
-        if (an) return;
+        if (an) {
+          if (beobachter === null) return;
+          folgen = false;
+          gehalten = true;
+          folgeKnopf.classList.remove('an');
+          zentrierenVerbergen();
+          return;
+        }
         if (beobachter === null) {
           folgenStart();
           return;
         }
         folgen = true;
+        gehalten = false;
+        folgeKnopf.classList.add('an');
         zentrierenVerbergen();
+      },
+      // While the watch runs and has no fix yet: the first fix's position, or null when the watch
+      // stops before it comes. Without a running watch (or with a position): null at once.
+      positionAbwarten: () => {
+        if (letzte || beobachter === null) return null;
+        return new Promise((weiter) => wartende.push(weiter));
       },
     };
   }
@@ -313,7 +341,8 @@ export function zeigeKarte() {
     globalThis.QvNav.oeffnen(kontext());
   });
   folgeKnopf.addEventListener('click', () => {
-    if (beobachter !== null) folgenStopp();
+    if (gehalten) zentrieren();
+    else if (beobachter !== null) folgenStopp();
     else folgenStart();
   });
 
