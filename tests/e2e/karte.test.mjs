@@ -159,14 +159,22 @@ test('"Route": unavailable without the navigation screens; the context it hands 
     position: window.__ctx.position(),
     folgt: window.__ctx.folgt(),
   }));
-  assert.deepEqual(ctx, { keys: ['ansicht', 'api', 'folgt', 'karte', 'pauseFolgen', 'position'], karte: true, ansicht: true, position: null, folgt: true });
+  assert.deepEqual(ctx, {
+    keys: ['ansicht', 'api', 'folgt', 'karte', 'pauseFolgen', 'position', 'positionAbwarten'], karte: true, ansicht: true, position: null, folgt: true,
+  });
   await fixMitBewegung(page, quelle, { lat: 49.05, lng: 8.45 });
   assert.deepEqual(await page.evaluate(() => window.__ctx.position()), { lat: 49.05, lng: 8.45 });
 
-  // pauseFolgen: a true value does nothing; a false one resumes after a user's drag.
+  // pauseFolgen: a true value holds the camera (the follow button plain, no "Zentrieren"), also
+  // after a user's drag; a false one follows again.
+  assert.equal(await page.evaluate(() => { window.__ctx.pauseFolgen(true); return window.__ctx.folgt(); }), false);
+  assert.deepEqual(await folgeZustand(page), { an: false, zentrieren: false });
+  assert.equal(await page.evaluate(() => { window.__ctx.pauseFolgen(false); return window.__ctx.folgt(); }), true);
+  assert.deepEqual(await folgeZustand(page), { an: true, zentrieren: false });
   await ziehen(page);
   await page.locator('.zentrieren-unten').waitFor();
   assert.equal(await page.evaluate(() => { window.__ctx.pauseFolgen(true); return window.__ctx.folgt(); }), false);
+  assert.deepEqual(await folgeZustand(page), { an: false, zentrieren: false });
   assert.equal(await page.evaluate(() => { window.__ctx.pauseFolgen(false); return window.__ctx.folgt(); }), true);
   assert.deepEqual(await folgeZustand(page), { an: true, zentrieren: false });
 

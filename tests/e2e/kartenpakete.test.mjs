@@ -1,7 +1,9 @@
 // The offline map manager (Konto › Offline-Karten) in Chromium, signed in at the demo server that
 // serves a world of test packages: the screen's elements, the status line of every state, a
 // download with its progress, pausing after the piece in flight, resuming, the back button,
-// deleting with the confirmation question and the catalogue's failures (the size texts: tests/js/app-regeln.test.mjs).
+// deleting with the confirmation question, the catalogue's failures (the size texts: tests/js/app-regeln.test.mjs); several
+// downloads across redraws of the list and across leaving the screen, packages stored here that the
+// catalogue does not list, and the space of all packages.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
@@ -80,20 +82,23 @@ test('the screen in order, with the status line of each state', async () => {
     // An older version, complete: begun for the catalogue's version.
     { ...welt.eintrag('schweiz'), version: '0', fertig: true, stuecke: 1, geladen: 1 },
     { ...welt.eintrag('testgebiet'), fertig: true, stuecke: 1, geladen: 1 },
-    // Stored, but no longer in the catalogue: not listed.
+    // Stored, but no longer in the catalogue: listed after the catalogue's packages.
     { id: 'alt', name: 'Alt', bytes: 10, version: '1', fertig: true, stuecke: 1, geladen: 1 },
   ]));
-  await liste(page).nth(3).waitFor();
+  await liste(page).nth(4).waitFor();
   assert.deepEqual(await zeilen(page), [
     'button.zurueck ‹ Konto',
     'h1 Offline-Karten',
     'p.klein Lade die Länder, in denen du unterwegs bist, am besten im WLAN. Danach funktioniert die Karte ohne Netz. Die Pakete brauchen Platz auf dem iPhone.',
     'p.klein',
-    'div.liste Deutschland16 MB · angefangenÖsterreich8 MBSchweiz0 MB · angefangenTestgebietGeladen · 0 MB',
+    'div.liste Deutschland16 MB · angefangenÖsterreich8 MBSchweiz0 MB · angefangenTestgebietGeladen · 0 MB'
+      + 'AltGeladen · 0 MB · nicht mehr in der Kartenliste',
+    // One piece of Deutschland, the old Schweiz, Testgebiet and Alt.
+    `p.klein Alle Pakete zusammen: ${Math.round((STUECK + 3000 + welt.eintrag('testgebiet').bytes + 10) / 1048576)} MB`,
   ]);
   // Each entry: the name as text, then its status line.
   const knoepfe = await liste(page).evaluateAll((bs) => bs.map((b) => [b.childNodes.length, b.firstChild.nodeName, b.lastChild.nodeName]));
-  assert.deepEqual(knoepfe, Array(4).fill([2, '#text', 'SMALL']));
+  assert.deepEqual(knoepfe, Array(5).fill([2, '#text', 'SMALL']));
   // The entries take the look of choice lists.
   const stil = await knopf(page, 'Deutschland').evaluate((b) => {
     const s = getComputedStyle(b), k = getComputedStyle(b.querySelector('small'));
@@ -227,20 +232,113 @@ test('a package of 1,5 GB: its size, and after the first piece 1 % of 8 MB of 1,
   await zeile(page, 'Riesig').filter({ hasText: /^Pausiert\. Tippen zum Fortsetzen\.$/ }).waitFor();
 });
 
-test('a package tapped again on a second opening joins the download still running from the first', async () => {
+const platz = (page) => page.locator('#ansicht > .seite > p.klein').last();
+const mbText = (bytes) => `${Math.round(bytes / 1048576)} MB`;
+
+// What draws the list anew while a download runs.
+const neuZeichnen = {
+  async 'another download ends'(page) {
+    await knopf(page, 'Österreich').click();
+    await zeile(page, 'Österreich').filter({ hasText: /^Geladen · 8 MB$/ }).waitFor();
+  },
+  async 'a package is deleted'(page) {
+    await knopf(page, 'Testgebiet').click();
+    await zeile(page, 'Testgebiet').filter({ hasText: /^0 MB$/ }).waitFor();
+  },
+};
+
+for (const [was, zeichnen] of Object.entries(neuZeichnen)) {
+  test(`a tap shows the download at once; when ${was}, the list drawn anew keeps the running download's progress, and its tap pauses it`, async () => {
+    const d = welt.eintrag('deutschland').bytes;
+    const tg = welt.eintrag('testgebiet').bytes;
+    const { page } = await oeffnen(saetzeSchreiben([{ ...welt.eintrag('testgebiet'), fertig: true, stuecke: 1, geladen: 1 }]));
+    page.on('dialog', (frage) => frage.accept().catch(() => {}));
+    await zeile(page, 'Testgebiet').filter({ hasText: /^Geladen · 0 MB$/ }).waitFor();
+    await halten(page, range(0, d));
+    await halten(page, range(1, d));
+    await knopf(page, 'Deutschland').click();
+    await gehalten(page, range(0, d));
+    // The first piece is still on its way: the line shows the download all the same.
+    assert.equal(await zeile(page, 'Deutschland').textContent(), 'Lädt … 0 % (0 MB von 16 MB) · Tippen zum Pausieren', was);
+    await freigeben(page, range(0, d));
+    await gehalten(page, range(1, d));
+    await zeile(page, 'Deutschland').filter({ hasText: /^Lädt … 50 % / }).waitFor();
+    // The space of all packages counts the stored piece.
+    assert.equal(await platz(page).textContent(), `Alle Pakete zusammen: ${mbText(STUECK + tg)}`, was);
+
+    const vorher = await knopf(page, 'Deutschland').elementHandle();
+    await zeichnen(page);
+    assert.equal(await vorher.evaluate((n) => n.isConnected), false, `${was}: the list was drawn anew`);
+    assert.equal(await zeile(page, 'Deutschland').textContent(), 'Lädt … 50 % (8 MB von 16 MB) · Tippen zum Pausieren', was);
+    assert.equal(await knopf(page, 'Deutschland').getAttribute('data-lauf'), '1', was);
+    await knopf(page, 'Deutschland').click();
+    await freigeben(page, range(1, d));
+    await zeile(page, 'Deutschland').filter({ hasText: /^Pausiert\. Tippen zum Fortsetzen\.$/ }).waitFor();
+    assert.equal(await knopf(page, 'Deutschland').getAttribute('data-lauf'), null, was);
+    const gesehen = (await demo.log()).filter((e) => e.path === '/karten/deutschland.pmtiles').map((e) => e.headers.range);
+    assert.deepEqual(gesehen, [range(0, d), range(1, d)], `${was}: paused after the piece in flight, nothing joined`);
+  });
+}
+
+test('a download keeps its progress after leaving the screen through the tab bar; opened again, a tap pauses it and the next resumes', async () => {
   const bytes = welt.eintrag('deutschland').bytes;
   const { page } = await oeffnen();
   await halten(page, range(1, bytes));
   await knopf(page, 'Deutschland').click();
   await gehalten(page, range(1, bytes));
-  // Away through the tab bar (the download runs on without a screen), and back.
+  // Away through the tab bar (the download runs on), and back.
   await page.locator('#leiste button[data-tab="handbuch"]').click();
   await page.locator('#leiste button[data-tab="konto"]').click();
   await page.getByRole('button', { name: 'Offline-Karten', exact: true }).click();
-  await zeile(page, 'Deutschland').filter({ hasText: /^16 MB · angefangen$/ }).waitFor();
+  await zeile(page, 'Deutschland').filter({ hasText: /^Lädt … 50 % \(8 MB von 16 MB\) · Tippen zum Pausieren$/ }).waitFor();
+  assert.equal(await knopf(page, 'Deutschland').getAttribute('data-lauf'), '1');
   await knopf(page, 'Deutschland').click();
   await freigeben(page, range(1, bytes));
+  await zeile(page, 'Deutschland').filter({ hasText: /^Pausiert\. Tippen zum Fortsetzen\.$/ }).waitFor();
+  await knopf(page, 'Deutschland').click();
   await zeile(page, 'Deutschland').filter({ hasText: /^Geladen · 16 MB$/ }).waitFor();
   const gesehen = (await demo.log()).filter((e) => e.path === '/karten/deutschland.pmtiles').map((e) => e.headers.range);
   assert.deepEqual(gesehen, [range(0, bytes), range(1, bytes), range(2, bytes)]);
 });
+
+const gespeicherteFaelle = [
+  {
+    was: 'missing from the catalogue',
+    katalog: null,
+    info: '',
+    vorher: ['Deutschland16 MB', 'Österreich8 MB', 'SchweizGeladen · 0 MB', 'Testgebiet0 MB', 'Alt16 MB · angefangen · nicht mehr in der Kartenliste'],
+    nachher: ['Deutschland16 MB', 'Österreich8 MB', 'SchweizGeladen · 0 MB', 'Testgebiet0 MB'],
+  },
+  {
+    was: 'when the catalogue cannot be reached',
+    katalog: { status: 500, times: 10 },
+    info: 'Kartenliste nicht erreichbar: Keine Kartenliste (Status 500)',
+    vorher: ['Alt16 MB · angefangen', 'SchweizGeladen · 0 MB'],
+    nachher: ['SchweizGeladen · 0 MB'],
+  },
+];
+
+for (const fall of gespeicherteFaelle) {
+  test(`packages stored here are listed and deleted on a tap ${fall.was}; the space of all packages`, async () => {
+    const alt = { id: 'alt', name: 'Alt', bytes: 2 * STUECK, version: '1', bbox: [7, 47, 8, 48], url: `${demo.origin}/karten/alt.pmtiles`, fertig: false, stuecke: 1 };
+    const schweiz = { ...welt.eintrag('schweiz'), fertig: true, stuecke: 1, geladen: 1 };
+    if (fall.katalog) await demo.rule({ path: '/karten/index.json', ...fall.katalog });
+    const { page } = await oeffnen(saetzeSchreiben([alt, schweiz]));
+    const fragen = [];
+    page.on('dialog', (frage) => { fragen.push(frage.message()); frage.accept().catch(() => {}); });
+    await knopf(page, 'Alt').waitFor();
+    const eintraege = () => liste(page).evaluateAll((bs) => bs.map((b) => b.textContent));
+    assert.deepEqual(await eintraege(), fall.vorher);
+    assert.equal(await info(page).textContent(), fall.info);
+    assert.equal(await platz(page).textContent(), `Alle Pakete zusammen: ${mbText(STUECK + schweiz.bytes)}`);
+
+    await knopf(page, 'Alt').click();
+    await page.waitForFunction(() => ![...document.querySelectorAll('#ansicht .liste button')].some((b) => b.textContent.startsWith('Alt')));
+    assert.deepEqual(fragen, ['Alt vom iPhone löschen?']);
+    assert.deepEqual(await eintraege(), fall.nachher);
+    assert.equal(await satz(page, 'alt'), null);
+    assert.equal(await platz(page).textContent(), `Alle Pakete zusammen: ${mbText(schweiz.bytes)}`);
+    // Nothing was downloaded by the tap.
+    assert.deepEqual((await demo.log()).filter((e) => e.path.endsWith('.pmtiles')), []);
+  });
+}

@@ -65,7 +65,8 @@ test('a trip on a route of the demo world: start, panel, saved trip, announcemen
 
   const start = await protokoll(page);
   assert.deepEqual(start.gesagt.slice(0, 2), [{ cancel: true }, { text: 'Navigation gestartet.', lang: 'de-DE' }]);
-  assert.deepEqual([start.wake, start.shell, start.pausen], [['screen'], ['start'], [false]]);
+  // The found route held the camera; "Los" follows again.
+  assert.deepEqual([start.wake, start.shell, start.pausen], [['screen'], ['start'], [true, false]]);
   assert.equal(await page.evaluate(() => QvNav.laeuft()), true);
   const [pfeil, bisText, titel, rest] = await anzeige(page);
   assert.match(pfeil, /^[↶⬎⬏→←↗↖⚑]$/u);

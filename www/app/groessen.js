@@ -1,4 +1,5 @@
 // Size texts of the offline map manager.
+import { STUECK } from '../karten/stuecke.js';
 
 const GIB = 1073741824;
 const MIB = 1048576;
@@ -13,4 +14,12 @@ export function mb(b) {
 // The status line while a download runs: a of g bytes stored.
 export function ladeZeile(a, g) {
   return `Lädt … ${Math.round((a * 100) / g)} % (${mb(a)} von ${mb(g)}) · Tippen zum Pausieren`;
+}
+
+// The bytes a package record holds in the store: all of a finished package, else its counted pieces.
+export function belegteBytes(satz) {
+  const bytes = Number.isSafeInteger(satz.bytes) && satz.bytes > 0 ? satz.bytes : 0;
+  if (satz.fertig === true) return bytes;
+  const stuecke = Number.isSafeInteger(satz.stuecke) && satz.stuecke > 0 ? satz.stuecke : 0;
+  return Math.min(bytes, stuecke * STUECK);
 }

@@ -185,6 +185,8 @@ let letzte = null;
 let bau = null;
 // Set just before the shown map tab is built anew: whether the new build follows (the watch stays).
 let folgenWeiter = null;
+// Searches of the planner that wait for the first fix of the running watch.
+const wartende = [];
 
 function position() {
   return letzte ? { lat: letzte[1], lng: letzte[0] } : null;
@@ -205,6 +207,7 @@ function watchStoppen() {
     // The watch is forgotten all the same.
   }
   beobachter = null;
+  for (const weiter of wartende.splice(0)) weiter(null);
 }
 
 function fixAngekommen(fix) {
@@ -212,6 +215,7 @@ function fixAngekommen(fix) {
   // A fix off the globe is not a position.
   if (!c || !istZahl(c.latitude) || !istZahl(c.longitude) || Math.abs(c.latitude) > 90 || Math.abs(c.longitude) > 180) return;
   letzte = [c.longitude, c.latitude];
+  for (const weiter of wartende.splice(0)) weiter(position());
   if (bau) bau.fix(fix);
   // A trip that ended while another screen was shown no longer needs the watch.
   else if (!navFragen('laeuft')) watchStoppen();
@@ -254,6 +258,9 @@ export function zeigeKarte() {
   let autoZoom = sp('autozoom') !== false;
   let zentr = null;
   let modus = null;
+  // A route shown by the planner holds the camera on it: the watch runs on, the follow button is
+  // plain, and "◎" or "Los" brings the camera back to the position.
+  let gehalten = false;
 
   const flaeche = el('div', { id: 'kartenflaeche' });
   const kasten = el('div', { class: 'kartenhinweis', hidden: '' });
@@ -308,6 +315,7 @@ export function zeigeKarte() {
   function folgenStopp() {
     folgen = false;
     watchStoppen();
+    gehalten = false;
     folgeKnopf.classList.remove('an');
     zentrierenVerbergen();
   }
@@ -321,6 +329,7 @@ export function zeigeKarte() {
   function zentrieren() {
     zentrierenVerbergen();
     folgen = true;
+    gehalten = false;
     tempoZoom = null;
     folgeKnopf.classList.add('an');
     const karte = rahmen.karte;
@@ -335,14 +344,28 @@ export function zeigeKarte() {
       position,
       folgt: () => folgen,
       pauseFolgen: (an) => {
-        if (an) return;
+        if (an) {
+          if (beobachter === null) return;
+          folgen = false;
+          gehalten = true;
+          folgeKnopf.classList.remove('an');
+          zentrierenVerbergen();
+          return;
+        }
         if (beobachter === null) {
           folgenStart();
           return;
         }
         folgen = true;
+        gehalten = false;
         folgeKnopf.classList.add('an');
         zentrierenVerbergen();
+      },
+      // While the watch runs and has no fix yet: the first fix's position, or null when the watch
+      // stops before it comes. Without a running watch (or with a position): null at once.
+      positionAbwarten: () => {
+        if (letzte || beobachter === null) return null;
+        return new Promise((weiter) => wartende.push(weiter));
       },
     };
   }
@@ -372,7 +395,8 @@ export function zeigeKarte() {
     globalThis.QvNav.oeffnen(kontext());
   });
   folgeKnopf.addEventListener('click', () => {
-    if (beobachter !== null) folgenStopp();
+    if (gehalten) zentrieren();
+    else if (beobachter !== null) folgenStopp();
     else folgenStart();
   });
 

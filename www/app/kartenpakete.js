@@ -1,9 +1,10 @@
 // Offline map manager (Konto › Offline-Karten): the packages of the server's catalogue with their
-// state on this device; a tap downloads, pauses, resumes or deletes. The work is the package
-// store's (window.QvKarten); this screen only shows it.
+// state on this device, then those stored here that the catalogue does not list, and the space all
+// of them take; a tap downloads, pauses, resumes or deletes. The work is the package store's
+// (window.QvKarten); this screen only shows it.
 import { el, seite, leeren, alsText, zurueckKnopf } from './rahmen.js';
 import { versionGleich } from '../karten/stuecke.js';
-import { mb, ladeZeile } from './groessen.js';
+import { mb, ladeZeile, belegteBytes } from './groessen.js';
 
 const PAUSIERT = 'Pausiert. Tippen zum Fortsetzen.';
 
@@ -12,13 +13,24 @@ async function karten(art, ...argumente) {
   return window.QvKarten[art](...argumente);
 }
 
+// The downloads started here, by package id: { text, knopf, zeile } with the status line's text and
+// the entry that shows it now. They outlive redraws of the list and the screen itself, so that every
+// drawing of the list shows each running download and pauses it on a tap.
+const laeufe = new Map();
+// The stop flag shared by the downloads started here (the store reads it between pieces).
+let abbruch = { stop: false };
+// The screen shown last: { info, liste, platz, belegt, nummer }.
+let schirm = null;
+
 export function zeigeKartenPakete() {
-  // One stop flag per opening, shared by every download started here.
-  const abbruch = { stop: false };
+  // A new stop flag per opening; downloads still running from an earlier opening keep theirs and
+  // share it with the ones started now, so that a tap or the back button pauses every one of them.
+  if (laeufe.size === 0) abbruch = { stop: false };
   const zurueck = zurueckKnopf('‹ Konto');
   zurueck.addEventListener('click', () => { abbruch.stop = true; });
   const info = el('p', { class: 'klein', text: 'Lade Liste …' });
   const liste = el('div', { class: 'liste' });
+  const platz = el('p', { class: 'klein' });
   seite([
     zurueck,
     el('h1', { text: 'Offline-Karten' }),
@@ -28,16 +40,19 @@ export function zeigeKartenPakete() {
     }),
     info,
     liste,
+    platz,
   ]);
-  zeichne({ info, liste, abbruch });
+  schirm = { info, liste, platz, belegt: null, nummer: 0 };
+  zeichne(schirm);
 }
 
-async function zeichne(ansicht) {
-  const { info, liste } = ansicht;
+async function zeichne(s) {
+  // Of overlapping drawings (two downloads ending at once) only the newest fills the list.
+  const nummer = ++s.nummer;
   let katalogFehler = false;
   const katalog = karten('katalog').catch((e) => {
     katalogFehler = true;
-    info.textContent = 'Kartenliste nicht erreichbar: ' + (e && e.message);
+    s.info.textContent = 'Kartenliste nicht erreichbar: ' + (e && e.message);
     return null;
   });
   let k, saetze;
@@ -47,54 +62,102 @@ async function zeichne(ansicht) {
     // Without the records the state of no package is known: the list is not drawn.
     return;
   }
+  if (nummer !== s.nummer) return;
   const pakete = k && Array.isArray(k.pakete) ? k.pakete : [];
-  leeren(liste);
-  if (pakete.length > 0) info.textContent = '';
-  else if (!katalogFehler) info.textContent = 'Noch keine Karten verfügbar.';
-  for (const p of pakete) liste.appendChild(paketKnopf(p, saetze.find((s) => s.id === p.id), ansicht));
+  leeren(s.liste);
+  if (pakete.length > 0) s.info.textContent = '';
+  else if (!katalogFehler) s.info.textContent = 'Noch keine Karten verfügbar.';
+  for (const p of pakete) s.liste.appendChild(paketKnopf(p, saetze.find((satz) => satz.id === p.id)));
+  // Stored here but not in the catalogue (or no catalogue): shown, and deleted on a tap.
+  const imKatalog = new Set(pakete.map((p) => p.id));
+  for (const satz of saetze) if (!imKatalog.has(satz.id)) s.liste.appendChild(nurHierKnopf(satz, !katalogFehler));
+  s.belegt = new Map(saetze.map((satz) => [satz.id, belegteBytes(satz)]));
+  platzZeigen(s);
 }
 
-function paketKnopf(p, satz, ansicht) {
-  const name = alsText(p.name);
-  const geladen = Boolean(satz && satz.fertig === true && versionGleich(satz.version, p.version));
-  const zeile = el('small', {
-    text: geladen ? `Geladen · ${mb(p.bytes)}` : mb(p.bytes) + (satz && satz.stuecke > 0 ? ' · angefangen' : ''),
-  });
+function platzZeigen(s) {
+  let summe = 0;
+  for (const b of s.belegt.values()) summe += b;
+  s.platz.textContent = `Alle Pakete zusammen: ${mb(summe)}`;
+}
+
+// One entry of the list: the name and its status line. While a download of the package runs, the
+// entry shows its progress and a tap pauses it; otherwise a tap does `tippen`.
+function eintrag(id, name, text, tippen) {
+  const zeile = el('small', { text });
   const knopf = el('button', {}, [name, zeile]);
+  const lauf = laeufe.get(id);
+  if (lauf) anzeigen(lauf, knopf, zeile);
   knopf.addEventListener('click', () => {
-    if (geladen) loeschenFragen(p, name, zeile, ansicht);
-    else if (knopf.dataset.lauf === '1') ansicht.abbruch.stop = true;
-    else herunterladen(p, knopf, zeile, ansicht);
+    if (laeufe.has(id)) abbruch.stop = true;
+    else tippen(knopf, zeile);
   });
   return knopf;
 }
 
-async function loeschenFragen(p, name, zeile, ansicht) {
+function anzeigen(lauf, knopf, zeile) {
+  lauf.knopf = knopf;
+  lauf.zeile = zeile;
+  knopf.dataset.lauf = '1';
+  zeile.textContent = lauf.text;
+}
+
+function paketKnopf(p, satz) {
+  const name = alsText(p.name);
+  const gleich = Boolean(satz && versionGleich(satz.version, p.version));
+  const geladen = gleich && satz.fertig === true;
+  const text = geladen ? `Geladen · ${mb(p.bytes)}` : mb(p.bytes) + (satz && satz.stuecke > 0 ? ' · angefangen' : '');
+  return eintrag(p.id, name, text, (knopf, zeile) => {
+    if (geladen) loeschenFragen(p.id, name, zeile);
+    else herunterladen(p, gleich ? belegteBytes(satz) : 0, knopf, zeile);
+  });
+}
+
+function nurHierKnopf(satz, katalogDa) {
+  const name = alsText(satz.name) || alsText(satz.id);
+  const bytes = Number.isSafeInteger(satz.bytes) ? satz.bytes : 0;
+  const stand = satz.fertig === true ? `Geladen · ${mb(bytes)}` : mb(bytes) + (satz.stuecke > 0 ? ' · angefangen' : '');
+  const text = katalogDa ? `${stand} · nicht mehr in der Kartenliste` : stand;
+  return eintrag(satz.id, name, text, (knopf, zeile) => loeschenFragen(satz.id, name, zeile));
+}
+
+async function loeschenFragen(id, name, zeile) {
   if (!window.confirm(`${name} vom iPhone löschen?`)) return;
   try {
-    await karten('loeschen', p.id);
+    await karten('loeschen', id);
   } catch (e) {
     zeile.textContent = 'Fehler: ' + (e && e.message);
     return;
   }
-  neuZeichnen(ansicht);
+  neuZeichnen();
 }
 
-async function herunterladen(p, knopf, zeile, ansicht) {
-  knopf.dataset.lauf = '1';
-  ansicht.abbruch.stop = false;
+// `schon`: the bytes of this version stored already, where a resumed download starts.
+async function herunterladen(p, schon, knopf, zeile) {
+  const lauf = { text: ladeZeile(schon, p.bytes), knopf: null, zeile: null };
+  laeufe.set(p.id, lauf);
+  anzeigen(lauf, knopf, zeile);
+  abbruch.stop = false;
+  let ende = null;
   try {
-    await karten('laden', p, (a, g) => { zeile.textContent = ladeZeile(a, g); }, ansicht.abbruch);
+    await karten('laden', p, (a, g) => {
+      lauf.text = ladeZeile(a, g);
+      lauf.zeile.textContent = lauf.text;
+      if (schirm && schirm.belegt) {
+        schirm.belegt.set(p.id, a);
+        platzZeigen(schirm);
+      }
+    }, abbruch);
   } catch (e) {
-    zeile.textContent = e && e.message === 'Abgebrochen' ? PAUSIERT : 'Fehler: ' + (e && e.message);
-    return;
-  } finally {
-    delete knopf.dataset.lauf;
+    ende = e && e.message === 'Abgebrochen' ? PAUSIERT : 'Fehler: ' + (e && e.message);
   }
-  neuZeichnen(ansicht);
+  laeufe.delete(p.id);
+  delete lauf.knopf.dataset.lauf;
+  if (ende) lauf.zeile.textContent = ende;
+  else neuZeichnen();
 }
 
 // A screen that was left meanwhile is not drawn again.
-function neuZeichnen(ansicht) {
-  if (ansicht.liste.isConnected) zeichne(ansicht);
+function neuZeichnen() {
+  if (schirm && schirm.liste.isConnected) zeichne(schirm);
 }

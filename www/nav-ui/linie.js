@@ -52,5 +52,18 @@ export function fit(pts) {
     o = Math.max(o, p.lng);
     n = Math.max(n, p.lat);
   }
-  nav.ctx.karte.fitBounds([[w, s], [o, n]], { padding: { top: 60, bottom: 260, left: 30, right: 30 }, duration: 600 });
+  const karte = nav.ctx.karte;
+  karte.fitBounds([[w, s], [o, n]], { padding: rand(karte), duration: 600 });
+}
+
+// The margins of a framed route. The planner sheet lies below the route on a narrow map; on a wide
+// one it stands at the left beside the route, which then keeps clear of it.
+function rand(karte) {
+  const abstand = { top: 60, bottom: 260, left: 30, right: 30 };
+  const blatt = nav.st && nav.st.blatt;
+  if (!blatt || !blatt.isConnected) return abstand;
+  const flaeche = karte.getContainer().getBoundingClientRect();
+  const b = blatt.getBoundingClientRect();
+  if (b.width > 0 && b.width < flaeche.width * 0.6) abstand.left = Math.round(b.right - flaeche.left) + 30;
+  return abstand;
 }

@@ -38,6 +38,8 @@ export function planerOeffnen() {
 
 // One search; an answer that arrives after its planner was closed (or left for a trip) is dropped.
 async function zielSuchen(planer, eingabe, info, los) {
+  const suche = {};
+  planer.suche = suche;
   const offen = () => nav.st === planer && planer.blatt !== null;
   const zeige = (t) => { if (offen()) info.textContent = t; };
   const text = eingabe.trim();
@@ -45,7 +47,15 @@ async function zielSuchen(planer, eingabe, info, los) {
   if (!navigator.onLine) {
     return zeige(L('Ohne Netz kann ich keine neue Route berechnen. Eine schon berechnete Route bleibt nutzbar.'));
   }
-  const start = nav.ctx.position();
+  let start = nav.ctx.position();
+  // A watch that has not reported yet: the search goes on with its first fix, unless a newer
+  // search or the closing of the planner came first.
+  for (let warten; !start && (warten = positionAbwarten()); ) {
+    zeige(L('Warte auf deinen Standort …'));
+    los.hidden = true;
+    start = (await warten) || nav.ctx.position();
+    if (!offen() || planer.suche !== suche) return;
+  }
   if (!start) return zeige(L('Ich brauche deinen Standort. Tippe zuerst auf ◎.'));
   zeige(L('Suche …'));
   los.hidden = true;
@@ -62,11 +72,18 @@ async function zielSuchen(planer, eingabe, info, los) {
     planer.route = route;
     zeige(`${planer.name} · ${K.meter(route.laenge)} · ${L('ca.')} ${K.minuten(route.laenge, KMH)}`);
     los.hidden = false;
+    // The framed route stays in view: following waits for "Los" or "◎".
+    nav.ctx.pauseFolgen(true);
     linieZeichnen(route.pts);
     fit(route.pts);
   } catch (e) {
     zeige(freundlich(e));
   }
+}
+
+// The context's wait for the first fix of a running watch, or null (no watch, or a context without it).
+function positionAbwarten() {
+  return typeof nav.ctx.positionAbwarten === 'function' ? nav.ctx.positionAbwarten() : null;
 }
 
 // "Letzte Fahrt fortsetzen": the saved trip goes straight from the planner to the guidance.

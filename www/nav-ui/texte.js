@@ -14,6 +14,7 @@ const EN = new Map([
   ['Ohne Netz kann ich keine neue Route berechnen. Eine schon berechnete Route bleibt nutzbar.',
     'Without a connection I cannot calculate a new route. A route already calculated stays usable.'],
   ['Ich brauche deinen Standort. Tippe zuerst auf ◎.', 'I need your location. Tap ◎ first.'],
+  ['Warte auf deinen Standort …', 'Waiting for your location …'],
   ['Suche …', 'Searching …'],
   ['Ort nicht gefunden.', 'Place not found.'],
   ['Route wird berechnet …', 'Calculating route …'],

@@ -39,20 +39,20 @@ export function anDerFahrt(kacheln) {
 // ---- A trip in the 1280 × 800 window ----------------------------------------------------------
 
 const TC = '/wp-json/tarnholm-community/v1/';
-// The end town of the simulated drive (tools/world/README.md).
+// The end town of the simulated drive (tools/demo/world/README.md).
 export const ZIEL = 'Titisee-Neustadt';
 // The map button "Route" (right edge, 196 px above the tab bar), the destination field of the
-// planner sheet as it is laid out before a search (no saved trip), and "Los" under the info line
-// once a route is found.
+// planner sheet at the bottom left of the map (456 px wide) as it is laid out before a search (no
+// saved trip), and "Los" under the info line once a route is found.
 export const ROUTE_KNOPF = [1244, 529];
-export const ZIELFELD = [640, 568];
-export const LOS = [640, 628];
+export const ZIELFELD = [240, 568];
+export const LOS = [240, 628];
 // The mode button "Online"/"Offl." (76 px above the tab bar) and the three tabs.
 export const MODUS_KNOPF = [1244, 649];
 export const TAB = { karte: [213, 780], handbuch: [640, 780], konto: [1067, 780] };
-// The top of the map, where the guidance panel lies during a trip, and the middle of the planner sheet.
-export const OBEN = [[12, 10, 1256, 90], [32, 6]];
-export const BLATT = [[12, 440, 1256, 160], [32, 4]];
+// The top left of the map, where the guidance panel lies during a trip, and the middle of the planner sheet.
+export const OBEN = [[12, 10, 456, 90], [16, 6]];
+export const BLATT = [[12, 440, 456, 160], [16, 4]];
 // The panel's text: distance, manoeuvre and the rest of the way.
 const PANEL_TEXT = [100, 18, 600, 84];
 
