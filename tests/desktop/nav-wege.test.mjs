@@ -7,9 +7,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, waitFor, screenshot,
+  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
   UNTEN, quarvelFenster, anmelden, click, pixel, x,
 } from './lib/desktop.mjs';
+import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO } from '../lib/sitzung.mjs';
 import { fahrtStarten, panelDa, panelText, hell, OBEN, TAB, MODUS_KNOPF } from './lib/fahrt.mjs';
 

@@ -54,7 +54,7 @@ export const TAB = { karte: [213, 780], handbuch: [640, 780], konto: [1067, 780]
 export const OBEN = [[12, 10, 456, 90], [16, 6]];
 export const BLATT = [[12, 440, 456, 160], [16, 4]];
 // The panel's text: distance, manoeuvre and the rest of the way.
-const PANEL_TEXT = [100, 18, 600, 84];
+const PANEL_TEXT = [100, 18, 360, 84];
 
 const kanaele = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
 // The share of samples that are nearly white, as the panels are; the map is darker.
