@@ -166,7 +166,8 @@ export const UNTEN = { at: [10, 790], seite: '#f2efe9', leiste: '#fefefe' };
 
 // The id of the Quarvel window, once the point near its bottom-left corner shows `farbe`.
 export async function quarvelFenster(display, farbe, was) {
-  const [id] = await waitFor(() => windowsNamed(display, 'Quarvel'), 'the Quarvel window');
+  // Several test files may start their windows at once: a slow start is no failure.
+  const [id] = await waitFor(() => windowsNamed(display, 'Quarvel'), 'the Quarvel window', 180000);
   await waitFor(async () => (await pixel(display, ...UNTEN.at)) === farbe, was);
   return id;
 }
