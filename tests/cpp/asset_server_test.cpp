@@ -152,7 +152,7 @@ TEST(AssetPath, DecodesAsUtf8WithReplacement) {
       {"/x#a?b", "x"},
       // A bare path loses its whole first character, never part of one (found by fuzzing).
       {"\xDB/apps/\xBFs", "/apps/\xEF\xBF\xBDs"},
-      {"\xC3\xA4b", "b"},
+      {"\xC3\xA4" "b", "b"},
   };
   for (const auto& c : cases) EXPECT_EQ(asset_path(c.address), c.path) << c.address;
 }

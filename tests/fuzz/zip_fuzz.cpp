@@ -25,13 +25,19 @@ bool inside(const fs::path& folder, const fs::path& path) {
   return !relative.empty() && *relative.begin() != ".." && *relative.begin() != "." && !relative.is_absolute();
 }
 
+// The temporary folder of this run; removed when the run ends.
+struct TempRoot {
+  fs::path path = fs::temp_directory_path() / ("qv-fuzz-zip-" + std::to_string(::getpid()));
+  TempRoot() { fs::create_directories(path); }
+  ~TempRoot() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
 const fs::path& temp_root() {
-  static const fs::path root = [] {
-    const fs::path p = fs::temp_directory_path() / ("qv-fuzz-zip-" + std::to_string(::getpid()));
-    fs::create_directories(p);
-    return p;
-  }();
-  return root;
+  static const TempRoot root;
+  return root.path;
 }
 
 }  // namespace
