@@ -1,7 +1,8 @@
 // The offline map manager (Konto › Offline-Karten) in Chromium, signed in at the demo server that
 // serves a world of test packages: the screen's elements, the status line of every state, a
 // download with its progress, pausing after the piece in flight, resuming, the back button,
-// deleting with the confirmation question and the catalogue's failures (the size texts: tests/js/app-regeln.test.mjs).
+// deleting with the confirmation question and the catalogue's failures (the size texts are tested
+// in node: tests/js/app-regeln.test.mjs).
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
