@@ -19,6 +19,8 @@ const dir = path.join(buildDir, 'test-screens');
 
 // The window signed in at the demo server with a trip under way; `weiter` gets the window's id.
 async function mitFahrt(weiter) {
+  // The server's log starts empty: the waits below read it.
+  await demo.reset();
   const home = makeHome();
   const shell = startShell('quarvel', shellEnv(xvfb.display, home));
   mkdirSync(dir, { recursive: true });
@@ -90,11 +92,14 @@ test('a refused session during a trip: sign-in once, the typed text stays, and n
     await x('xdotool', ['type', '--delay', '20', DEMO_KONTO.email], xvfb.display);
     await x('xdotool', ['key', 'Tab', 'Tab'], xvfb.display);
     const bild = async () => (await x('convert', ['x:root', '-crop', '1280x740+0+0', '+repage', '-format', '%#', 'info:'], xvfb.display)).trim();
-    const getippt = await bild();
+    // The window draws the typed keys a little later: first the screen comes to rest.
+    let getippt = await bild();
+    await waitFor(async () => getippt === (getippt = await bild()), 'the typed e-mail drawn');
     for (let i = 0; i < 8; i++) assert.equal(await bild(), getippt, 'the sign-in screen with the typed e-mail stays');
     await screenshot(xvfb.display, path.join(dir, 'desktop-nav-wege-anmeldung.png'));
 
-    // Signing in again: the map, and no panel of the ended trip over it.
+    // Signing in again with the e-mail typed before (only the password is typed now): the map, and
+    // no panel of the ended trip over it.
     await x('xdotool', ['key', 'shift+Tab'], xvfb.display);
     await x('xdotool', ['type', '--delay', '20', DEMO_KONTO.passwort], xvfb.display);
     await x('xdotool', ['key', 'Tab', 'space'], xvfb.display);
