@@ -32,3 +32,13 @@ export function anDerFahrt(kacheln) {
     return z >= 9 && fahrt.punkte.some((p) => kachel(p, z) === k);
   });
 }
+
+// ---- A trip in the window ---------------------------------------------------------------------
+// In the 1280 × 800 window: the map button "Route" (right edge, 196 px above the tab bar), the
+// destination field of the planner sheet at the bottom of the map as the sheet is laid out before
+// a search (no saved trip), and "Los" under the info line once a route is found.
+export const ROUTE_KNOPF = [1244, 529];
+export const ZIELFELD = [640, 568];
+export const LOS = [640, 628];
+// The end town of the simulated drive (tools/world/README.md).
+export const ZIEL = 'Titisee-Neustadt';
