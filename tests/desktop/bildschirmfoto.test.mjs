@@ -15,8 +15,8 @@ const { xvfb, demo } = fensterMitDemoServer();
 
 // In the 1280 × 800 window: a point of the report card's text area and of its button "Problem
 // melden" (the card stands 76 px above the bottom edge, over the tab bar).
-const TEXTFELD = [640, 0];
-const MELDEN = [640, 0];
+const TEXTFELD = [640, 566];
+const MELDEN = [100, 632];
 const GRUEN = '#1f5b47';
 
 // Width and height from a PNG file's header.
@@ -46,8 +46,8 @@ test('Ctrl+Shift+S: a picture of the window in the pictures folder, the tester\'
 
     // The page heard of it: the tester check, then the card.
     await waitFor(async () => (await anfragen(demo)).filter((a) => a.path === P + 'me/tester').length > vorher, 'the tester check');
-    await waitFor(async () => (await pixel(xvfb.display, ...MELDEN)) === GRUEN, 'the report card');
-    await screenshot(xvfb.display, path.join(buildDir, 'desktop-bildschirmfoto.png'));
+    await waitFor(async () => (await pixel(xvfb.display, ...MELDEN)) === GRUEN, 'the report card')
+      .finally(() => screenshot(xvfb.display, path.join(buildDir, 'desktop-bildschirmfoto.png')));
     await click(xvfb.display, id, ...TEXTFELD);
     await x('xdotool', ['type', '--delay', '20', 'Karte ruckelt'], xvfb.display);
     await click(xvfb.display, id, ...MELDEN);

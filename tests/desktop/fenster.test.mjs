@@ -3,14 +3,14 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, flaechenFarben, x, waitFor, LOGO,
+  startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, x, waitFor, LOGO,
 } from './lib/desktop.mjs';
 
 let xvfb;
 before(async () => { xvfb = await startXvfb(); });
 after(() => xvfb.stop());
 
-// The top-level windows from bottom to top, as X11 stacks them (decimal ids, as xdotool gives them).
+// The top-level windows from the top down, as xwininfo lists them (decimal ids, as xdotool gives them).
 async function stapel(display) {
   const out = await x('xwininfo', ['-root', '-children'], display);
   return [...out.matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => String(parseInt(m[1], 16)));
@@ -36,14 +36,14 @@ test('a second start on the same data folder brings the first window to the fron
     const idB = await neuesFenster(xvfb.display, [idA]);
     await waitFor(async () => {
       const s = await stapel(xvfb.display);
-      return s.indexOf(idB) > s.indexOf(idA);
+      return s.includes(idA) && s.indexOf(idB) < s.indexOf(idA);
     }, 'the other window on top');
 
     const zweiter = await startShell('quarvel', shellEnv(xvfb.display, erste)).exited;
     assert.equal(zweiter.code, 0, zweiter.stderr);
     await waitFor(async () => {
       const s = await stapel(xvfb.display);
-      return s.indexOf(idA) > s.indexOf(idB);
+      return s.includes(idB) && s.indexOf(idA) < s.indexOf(idB);
     }, 'the first window brought to the front');
     assert.deepEqual((await windowsNamed(xvfb.display, 'Quarvel')).sort(), [idA, idB].sort(), 'no third window');
 
@@ -69,38 +69,38 @@ test('Ctrl with plus, minus, 0 and the wheel zooms the page between 50 % and 200
   try {
     const [id] = await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window');
     await logo();
-    // The top-left of the sign-in screen, with the logo: what it looks like tells the zoom level.
-    const bild = async () => JSON.stringify([...(await flaechenFarben(xvfb.display, [0, 0, 640, 400], [64, 40]))].sort());
+    // The logo's green area in the top-left of the sign-in screen grows with the square of the zoom.
+    const flaeche = async (hoehe = 250) => Number(await x('convert', ['x:root', '-crop', `400x${hoehe}+0+0`, '+repage',
+      '-fill', 'black', '+opaque', LOGO.colour, '-fill', 'white', '-opaque', LOGO.colour, '-format', '%[fx:round(mean*w*h)]', 'info:'], xvfb.display));
+    const normal = await flaeche();
+    // At 50 % the green button comes into the area: there only its top part counts.
+    const bei = (zoom, was, hoehe) => waitFor(async () => Math.abs((await flaeche(hoehe)) / normal - zoom * zoom) < 0.1 * zoom * zoom, was);
     const taste = (t) => x('xdotool', ['key', '--clearmodifiers', t], xvfb.display);
-    const wird = (erwartet, was) => waitFor(async () => (await bild()) === erwartet, was);
     // Keys go to the window under the pointer (no window manager gives focus).
-    await x('xdotool', ['mousemove', '--window', id, '640', '300'], xvfb.display);
-    const normal = await bild();
+    await x('xdotool', ['mousemove', '--window', id, '1250', '790'], xvfb.display);
 
     await taste('ctrl+plus');
-    const groesser = await waitFor(async () => { const b = await bild(); return b !== normal && b; }, 'the page zoomed in');
+    await bei(1.1, '110 %');
     await taste('ctrl+0');
-    await wird(normal, 'the page back at 100 %');
+    await bei(1, '100 % after Ctrl+0');
     await taste('ctrl+minus');
-    await waitFor(async () => { const b = await bild(); return b !== normal && b !== groesser; }, 'the page zoomed out');
+    await bei(0.9, '90 %');
     await taste('ctrl+0');
-    await wird(normal, 'the page back at 100 % again');
+    await bei(1, '100 % again');
 
-    // The wheel turned away from the user with Ctrl held zooms in one step, as Ctrl+plus does.
+    // The wheel turned away from the user with Ctrl held zooms in one step, towards the user out.
     await x('xdotool', ['keydown', 'ctrl', 'click', '4', 'keyup', 'ctrl'], xvfb.display);
-    await wird(groesser, 'the wheel zooming in one step');
-    await x('xdotool', ['keydown', 'ctrl', 'click', '5', 'keyup', 'ctrl'], xvfb.display);
-    await wird(normal, 'the wheel zooming back out');
+    await bei(1.1, '110 % by the wheel');
+    await x('xdotool', ['keydown', 'ctrl', 'click', '5', 'click', '5', 'keyup', 'ctrl'], xvfb.display);
+    await bei(0.9, '90 % by the wheel');
 
-    // Five steps up reach 200 %, and further presses stay there; five down from 100 % reach 50 %.
-    for (let i = 0; i < 5; i += 1) await taste('ctrl+plus');
-    const hoechstens = await waitFor(async () => { const b = await bild(); return b !== groesser && b !== normal && b; }, '200 %');
+    // Beyond the ends the level stays at 200 % or 50 %.
     await taste('ctrl+0');
-    await wird(normal, 'back from 200 %');
-    for (let i = 0; i < 7; i += 1) await taste('ctrl+plus');
-    await wird(hoechstens, 'at most 200 %');
+    for (let i = 0; i < 8; i += 1) await taste('ctrl+plus');
+    await bei(2, '200 %');
     await taste('ctrl+0');
-    await wird(normal, 'back at 100 %');
+    for (let i = 0; i < 8; i += 1) await taste('ctrl+minus');
+    await bei(0.5, '50 %', 120);
 
     await closeWindow(xvfb.display, id);
     assert.equal((await shell.exited).code, 0);

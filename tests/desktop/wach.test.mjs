@@ -91,7 +91,7 @@ test('"Los" asks the desktop to keep the computer awake, "Beenden" releases it',
     await click(xvfb.display, id, ...BEENDEN);
     await waitFor(async () => bus.zeilen().includes(`uninhibit ${nummer}`), 'the release');
     assert.equal(unsere(bus.zeilen()).length, 1, 'one request for the trip');
-    console.log(bus.zeilen().join('\n'));
+
 
     await closeWindow(xvfb.display, id);
     assert.equal((await shell.exited).code, 0);
