@@ -10,6 +10,7 @@
 #include "assets/embedded.h"
 #include "assets/internal_origin.h"
 #include "app/update_check.h"
+#include "app/window_features.h"
 #include "location/drive.h"
 #include "location/embedded_drive.h"
 #include "navigation/navigation_policy.h"
@@ -68,9 +69,10 @@ platform::MessageDialog runtime_missing_dialog(const platform::RuntimeInfo& runt
   };
 }
 
-std::optional<std::string> setup(const AppHandle& app) {
+SetupResult setup(const AppHandle& app) {
   const AppHandle navigation_app = app, new_window_app = app;
   const Config& config = app.config();
+  auto features = std::make_shared<WindowFeatures>(app.platform(), local_now);
 
   platform::WindowOptions window;
   window.title = config.product_name;
@@ -82,7 +84,7 @@ std::optional<std::string> setup(const AppHandle& app) {
   window.user_agent = config.user_agent;
   window.data_dir = app.platform().user_data_root() / config.app_id;
   window.start_script = start_scripts();
-  window.message_channel = kOpenChannel;
+  window.message_channels = {kOpenChannel, WindowFeatures::kTripChannel};
   window.asset_scheme = std::string(kAssetScheme);
   window.start_address = internal_origin() + "/index.html";
   window.on_asset_request = [app](const std::string& address) { return app.assets().answer(address); };
@@ -94,9 +96,18 @@ std::optional<std::string> setup(const AppHandle& app) {
   window.on_new_window = [new_window_app](const std::string& address) {
     new_window_app.open_external(address);
   };
-  // Only pages of the front end itself may hand addresses over.
-  window.on_message = [navigation_app](const std::string& page_address, const std::string& message) {
-    if (is_internal_address(page_address)) navigation_app.open_external(message);
+  // Only pages of the front end itself may hand addresses over or hold the computer awake.
+  window.on_message = [navigation_app, features](const std::string& channel, const std::string& page_address,
+                                                 const std::string& message) {
+    if (channel == WindowFeatures::kTripChannel) features->trip_message(page_address, message);
+    else if (is_internal_address(page_address)) navigation_app.open_external(message);
+  };
+  window.on_page_event = [features](platform::PageEvent event, const std::string& page_address) {
+    features->page_event(event, page_address);
+  };
+  window.on_key = [features](const platform::KeyPress& key) { return features->key(key); };
+  window.on_wheel = [features](int notches, const platform::Modifiers& modifiers) {
+    return features->wheel(notches, modifiers);
   };
   window.on_position_request = [](const std::string& page_address) { return is_asset_scheme_page(page_address); };
   // Demo builds carry a drive over the demo world's roads; the others leave positions to the system.
@@ -104,17 +115,22 @@ std::optional<std::string> setup(const AppHandle& app) {
 
   std::error_code ec;
   std::filesystem::create_directories(window.data_dir, ec);
-  if (ec) return "cannot create the data folder " + window.data_dir.string() + ": " + ec.message();
+  if (ec) return {.error = "cannot create the data folder " + window.data_dir.string() + ": " + ec.message()};
 
-  if (auto error = app.platform().create_window(window)) {
+  // One window per data folder: two pages would write the same settings and offline store.
+  platform::Platform& platform = app.platform();
+  if (!platform.claim_folder(window.data_dir, [&platform] { platform.present_window(); }))
+    return {.handed_over = true, .error = std::nullopt};
+
+  if (auto error = platform.create_window(window)) {
     if (error->kind == platform::Error::Kind::web_view_runtime_missing)
-      app.platform().show_message_dialog(runtime_missing_dialog(app.platform().web_view_runtime()));
-    return error->message;
+      platform.show_message_dialog(runtime_missing_dialog(platform.web_view_runtime()));
+    return {.error = error->message};
   }
 
   // The background update check starts here, on its own worker, and is not awaited.
-  app.platform().run_in_background([update_app = app] { run_update_check(update_app); });
-  return std::nullopt;
+  platform.run_in_background([update_app = app] { run_update_check(update_app); });
+  return {};
 }
 
 void end_process(int status) {
@@ -124,17 +140,17 @@ void end_process(int status) {
 
 int run_app(platform::Platform& platform, Config config) {
   const AppHandle app(platform, std::move(config));
-  std::optional<std::string> setup_error;
+  SetupResult result;
   const auto run_error = platform.run([&] {
-    setup_error = setup(app);
-    return !setup_error;
+    result = setup(app);
+    return !result.error && !result.handed_over;
   });
   if (run_error) {
     std::cerr << "Quarvel konnte nicht starten: " << run_error->message << '\n';
     return kStartFailedStatus;
   }
-  if (setup_error) {
-    std::cerr << "Failed to setup app: " << *setup_error << '\n';
+  if (result.error) {
+    std::cerr << "Failed to setup app: " << *result.error << '\n';
     return kStartFailedStatus;
   }
   return 0;

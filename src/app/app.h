@@ -32,8 +32,13 @@ class AppHandle {
   std::shared_ptr<const State> state_;
 };
 
-// Creates the main window and starts the background work; the error text when it fails.
-std::optional<std::string> setup(const AppHandle& app);
+// What setup did: opened the main window and started the background work, found the data
+// folder owned by a running Quarvel and asked that one to show its window, or failed.
+struct SetupResult {
+  bool handed_over = false;
+  std::optional<std::string> error;
+};
+SetupResult setup(const AppHandle& app);
 
 // Runs the application until its window closes; returns the process exit status.
 int run_app(platform::Platform& platform, Config config);

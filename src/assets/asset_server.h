@@ -6,20 +6,9 @@
 #include <vector>
 
 #include "assets/embedded.h"
+#include "platform/http_response.h"
 
 namespace qv {
-
-struct Header {
-  std::string name;
-  std::string value;
-};
-
-struct HttpResponse {
-  int status = 200;
-  std::string content_type;
-  std::vector<Header> headers;  // besides Content-Type
-  std::string body;
-};
 
 class AssetServer {
  public:

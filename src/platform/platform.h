@@ -1,7 +1,7 @@
 #pragma once
 // The one interface between the shell and the desktop it runs on: a window holding a web
-// view, the system's URL handler, the page's position, a message dialog, background work and
-// starting programs.
+// view, the system's URL handler, the page's position, a message dialog, background work,
+// starting programs, snapshots, keeping the computer awake and the one-window rule.
 // Each backend lives in its own folder (gtk/: GTK 4 + WebKitGTK 6.0). No toolkit type
 // appears above this header.
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/asset_server.h"
+#include "platform/http_response.h"
 
 namespace qv::platform {
 
@@ -28,6 +28,26 @@ struct PositionFix {
   double heading = 0;                  // degrees clockwise from true north
 };
 
+// What happens to the page in the window.
+enum class PageEvent {
+  replaced,           // a new document took the old one's place (navigation, reload)
+  loaded,             // the document has finished loading
+  web_process_ended,  // the page's process ended (crash, out of memory); the page is gone
+  closed,             // the window is closing
+};
+
+struct Modifiers {
+  bool control = false, shift = false, alt = false;
+};
+
+// A key pressed in the window. `key` is the key's name in lower case as X11 names key symbols
+// ("s", "print", "plus", "minus", "equal", "0", "kp_add", "kp_subtract", "kp_0"), as produced
+// by the key with the modifiers applied.
+struct KeyPress {
+  std::string key;
+  Modifiers modifiers;
+};
+
 struct WindowOptions {
   std::string title;                     // fixed; the page's document title never changes it
   int width = 0, height = 0;             // initial inner size, logical pixels
@@ -37,7 +57,7 @@ struct WindowOptions {
   std::filesystem::path data_dir;        // profile: storage, databases, cache; must exist
   bool autoplay_without_gesture = true;  // page may start sound on its own
   std::string start_script;              // runs in every page before the page's scripts
-  std::string message_channel;           // name of the page's one-way channel to the shell
+  std::vector<std::string> message_channels;  // names of the page's one-way channels to the shell
   std::string asset_scheme;              // requests to <scheme>:// go to on_asset_request
   std::string start_address;             // first page
 
@@ -46,8 +66,17 @@ struct WindowOptions {
   std::function<bool(const std::string& address)> on_navigation;
   // Told of every request for a new window (target "_blank", window.open); always refused.
   std::function<void(const std::string& address)> on_new_window;
-  // A message from the page; `page_address` is the address of the sending page.
-  std::function<void(const std::string& page_address, const std::string& message)> on_message;
+  // A message on one of `message_channels`; `page_address` is the address of the sending page.
+  std::function<void(const std::string& channel, const std::string& page_address, const std::string& message)>
+      on_message;
+  // Told of what happens to the page; `page_address` is the window's address at that moment.
+  std::function<void(PageEvent event, const std::string& page_address)> on_page_event;
+  // Asked for every key pressed in the window before the page sees it; true takes the key away
+  // from the page.
+  std::function<bool(const KeyPress& key)> on_key;
+  // Asked for every turn of the mouse wheel over the page; `notches` is positive towards the
+  // user (scrolling down). True takes the turn away from the page.
+  std::function<bool(int notches, const Modifiers& modifiers)> on_wheel;
   // Asked when the page at `page_address` wants the user's position; false refuses it.
   std::function<bool(const std::string& page_address)> on_position_request;
   // Where the page's positions come from: empty for the system's location service; otherwise
@@ -105,6 +134,35 @@ class Platform {
   // Starts `program` (an absolute path) with `arguments` as a process of its own that outlives
   // this one; false when it could not be started.
   virtual bool start_program(const std::filesystem::path& program, const std::vector<std::string>& arguments) = 0;
+
+  // The operations below act on the window made by create_window and do nothing without one.
+  // All of them are called on the event loop's thread.
+
+  // Takes a picture of the web view's visible content and calls `done` on the event loop's
+  // thread with it as PNG bytes, or with nothing when no picture could be taken.
+  virtual void snapshot(std::function<void(std::optional<std::string> png)> done) = 0;
+
+  // Raises the window event `name` (a plain Event, no data) in the page shown right now.
+  virtual void raise_page_event(const std::string& name) = 0;
+
+  // Sets the page's zoom: 1 is 100 %.
+  virtual void set_page_zoom(double level) = 0;
+
+  // Asks the desktop not to blank the screen nor suspend the computer, naming `reason`, until
+  // allow_sleep. False when the desktop offers no way to ask.
+  virtual bool keep_awake(const std::string& reason) = 0;
+  virtual void allow_sleep() = 0;
+
+  // Brings the window to the front.
+  virtual void present_window() = 0;
+
+  // The user's pictures folder (exists or not).
+  virtual std::filesystem::path pictures_folder() = 0;
+
+  // Makes this process the one that owns `folder` (an existing folder) for as long as it runs.
+  // True when it does; false when another process owns it already, which is then asked to call
+  // its `on_second_start` on its event loop's thread.
+  virtual bool claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) = 0;
 };
 
 }  // namespace qv::platform

@@ -47,6 +47,23 @@ struct RecordingPlatform : platform::Platform {
   void run_in_background(std::function<void()> task) override { background.push_back(std::move(task)); }
   void close_windows_then(std::function<void()>) override {}
   bool start_program(const fs::path&, const std::vector<std::string>&) override { return false; }
+  void snapshot(std::function<void(std::optional<std::string>)>) override {}
+  void raise_page_event(const std::string&) override {}
+  void set_page_zoom(double) override {}
+  bool keep_awake(const std::string&) override { return true; }
+  void allow_sleep() override {}
+  int presented = 0;
+  void present_window() override { ++presented; }
+  fs::path pictures_folder() override { return data_root / "Bilder"; }
+  // Another process owns the data folder when this is false.
+  bool folder_free = true;
+  std::vector<fs::path> claimed;
+  std::function<void()> on_second_start;
+  bool claim_folder(const fs::path& folder, std::function<void()> second) override {
+    claimed.push_back(folder);
+    on_second_start = std::move(second);
+    return folder_free;
+  }
 };
 
 class AppTest : public ::testing::Test {
@@ -89,8 +106,28 @@ TEST_F(AppTest, DescribesTheMainWindowAndCreatesTheDataFolder) {
   EXPECT_EQ(w.data_dir, p.data_root / "app.quarvel.probe");
   EXPECT_TRUE(fs::is_directory(w.data_dir));
   EXPECT_NE(w.start_script.find("addEventListener('click'"), std::string::npos);
-  EXPECT_NE(w.start_script.find(w.message_channel), std::string::npos);
+  EXPECT_EQ(w.message_channels, (std::vector<std::string>{"qvOpen", "qvFahrt"}));
+  EXPECT_NE(w.start_script.find("qvOpen"), std::string::npos);
   EXPECT_EQ(p.background.size(), 1u);  // the update check, handed off and not awaited
+  EXPECT_EQ(p.claimed, (std::vector<fs::path>{w.data_dir}));
+  EXPECT_TRUE(w.on_page_event && w.on_key && w.on_wheel);
+}
+
+TEST_F(AppTest, ASecondStartOnTheSameDataFolderShowsTheFirstWindowAndEndsWith0) {
+  p.folder_free = false;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(diagnostics, "");
+  EXPECT_FALSE(p.window);
+  EXPECT_FALSE(p.setup_result);  // the loop ends at once, no window stays
+  EXPECT_TRUE(p.background.empty());
+
+  // The owner brings its window to the front when a later start knocks.
+  RecordingPlatform owner;
+  owner.data_root = p.data_root;
+  ASSERT_EQ(run_app(owner, build_config()), 0);
+  ASSERT_TRUE(owner.on_second_start);
+  owner.on_second_start();
+  EXPECT_EQ(owner.presented, 1);
 }
 
 TEST_F(AppTest, HandlersKeepTheWindowOnTheFrontEnd) {
@@ -117,9 +154,10 @@ TEST_F(AppTest, HandlersKeepTheWindowOnTheFrontEnd) {
 
   // Messages are taken only from pages of the front end.
   p.opened.clear();
-  w.on_message("quarvel://localhost/index.html", "https://example.com/datenschutz");
-  w.on_message("quarvel://localhost/index.html", "file:///etc/passwd");
-  w.on_message("https://evil.example/", "https://example.com/phish");
+  w.on_message("qvOpen", "quarvel://localhost/index.html", "https://example.com/datenschutz");
+  w.on_message("qvOpen", "quarvel://localhost/index.html", "file:///etc/passwd");
+  w.on_message("qvOpen", "https://evil.example/", "https://example.com/phish");
+  w.on_message("qvFahrt", "quarvel://localhost/index.html", "https://example.com/not-for-this-channel");
   EXPECT_EQ(p.opened, (std::vector<std::string>{"https://example.com/datenschutz"}));
 
   const auto answer = w.on_asset_request("quarvel://localhost/app.js");

@@ -316,6 +316,14 @@ struct StubPlatform : platform::Platform {
     EXPECT_TRUE(fs::exists(program));
     return false;
   }
+  void snapshot(std::function<void(std::optional<std::string>)>) override {}
+  void raise_page_event(const std::string&) override {}
+  void set_page_zoom(double) override {}
+  bool keep_awake(const std::string&) override { return false; }
+  void allow_sleep() override {}
+  void present_window() override {}
+  fs::path pictures_folder() override { return {}; }
+  bool claim_folder(const fs::path&, std::function<void()>) override { return true; }
 };
 
 TEST_F(UpdaterTest, TheBackgroundTaskClosesTheWindowsBeforeStartingTheInstaller) {

@@ -7,8 +7,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import {
-  startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, click, x, pixel, waitFor,
+  startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, click, x, pixel,
 } from './lib/desktop.mjs';
+import { waitFor } from '../lib/warten.mjs';
 
 const SERVER = 'http://127.0.0.1:8787';
 const TABELLE = 'quarvel://localhost/tabelle.html';

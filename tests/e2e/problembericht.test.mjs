@@ -1,5 +1,6 @@
 // The screenshot problem report in Chromium against the demo community server: the window event
-// "qv-screenshot" shows the card to active testers only, once however often it comes; the report
+// "qv-screenshot" shows the card to active testers only, once however often it comes, and everyone
+// else a short hint that the picture was saved; the report
 // is a form upload with its header, the stored token and its fields in order; a failure keeps the
 // text for another try, and the card goes 1.5 s after the thanks.
 import { test } from 'node:test';
@@ -20,6 +21,8 @@ const screenshot = (page, mal = 1) => page.evaluate((mal) => {
   for (let i = 0; i < mal; i += 1) window.dispatchEvent(new Event('qv-screenshot'));
 }, mal);
 const karten = (page) => page.locator('#qv-shot').count();
+const HINWEIS = '#qv-shot-hinweis';
+const hinweise = (page) => page.locator(HINWEIS).allTextContents();
 const zeile = (page) => page.locator('#qv-shot > div.klein').last();
 const melden = (page) => page.locator('#qv-shot').getByRole('button', { name: 'Problem melden' });
 
@@ -31,7 +34,7 @@ async function mitKarte(o) {
   return { page, konsole };
 }
 
-test('signed out: the event sends nothing and shows nothing', async () => {
+test('signed out: the event sends nothing and shows only the hint', async () => {
   await mitSpeicher(suite.context, {});
   const page = await suite.context.newPage();
   await page.goto(suite.server.url('/'));
@@ -42,6 +45,7 @@ test('signed out: the event sends nothing and shows nothing', async () => {
   await demo.waitForLog((log) => log.some((a) => a.path === P + 'markierung'), 'the marker');
   assert.deepEqual((await anfragen(demo)).filter((a) => a.path === P + 'me/tester' || a.path === BERICHT), []);
   assert.equal(await karten(page), 0);
+  assert.deepEqual(await hinweise(page), ['Bildschirmfoto gespeichert.'], 'one hint for two events');
 });
 
 for (const { name, vorher, regel } of [
@@ -49,7 +53,7 @@ for (const { name, vorher, regel } of [
   { name: 'a member who is no tester' },
   { name: 'a failed tester check', vorher: () => demo.tester(DEMO_KONTO.email, 'aktiv'), regel: { status: 500 } },
 ]) {
-  test(`${name}: no card`, async () => {
+  test(`${name}: no card, the hint for 2.5 s`, async () => {
     await vorher?.();
     if (regel) await demo.rule({ method: 'GET', path: P + 'me/tester', ...regel });
     const page = await oeffneMitUhr(suite, demo, { konto: DEMO_KONTO, tab: 'handbuch' });
@@ -58,6 +62,16 @@ for (const { name, vorher, regel } of [
     await erledigt(page, 'me/tester');
     assert.equal((await anfragen(demo)).filter((a) => a.path === P + 'me/tester').length, 1);
     assert.equal(await karten(page), 0);
+    await page.locator(HINWEIS).waitFor();
+    const hinweis = await page.evaluate((h) => {
+      const e = document.querySelector(h);
+      return { eltern: e.parentElement === document.body, text: e.textContent, kinder: e.children.length, rolle: e.getAttribute('role') };
+    }, HINWEIS);
+    assert.deepEqual(hinweis, { eltern: true, text: 'Bildschirmfoto gespeichert.', kinder: 0, rolle: 'status' });
+    await page.clock.runFor(2400);
+    assert.deepEqual(await hinweise(page), ['Bildschirmfoto gespeichert.']);
+    await page.clock.runFor(200);
+    assert.deepEqual(await hinweise(page), []);
     assert.deepEqual(fremdeFehler(konsole), []);
   });
 }
@@ -68,6 +82,7 @@ test('two events in quick succession show one card, in the body', async () => {
   await page.locator('#qv-shot').waitFor();
   await erledigt(page, 'me/tester');
   assert.equal(await karten(page), 1);
+  assert.deepEqual(await hinweise(page), [], 'the card says it all');
   const bild = await page.evaluate(() => {
     const k = document.getElementById('qv-shot');
     return {

@@ -6,22 +6,36 @@ import { sp } from './speicher.js';
 
 const SCHLIESSEN_MS = 1500;
 const OHNE_TEXT = 'Screenshot gemacht, ohne Text';
+const HINWEIS_MS = 2500;
 
 // Listens from load on; the host raises "qv-screenshot" without data.
 export function screenshotHoeren() {
   window.addEventListener('qv-screenshot', beiScreenshot);
 }
 
+// Everyone who gets no card learns from a short hint that the picture was saved.
 async function beiScreenshot() {
-  if (!angemeldet() || document.getElementById('qv-shot')) return;
+  if (document.getElementById('qv-shot')) return;
+  if (!angemeldet()) return gespeichertHinweis();
   let status;
   try {
     const d = await api(V1 + 'me/tester');
     status = d && d.tester && d.tester.status;
   } catch {
-    return;
+    return gespeichertHinweis();
   }
   if (status === 'aktiv') screenshotKarte();
+  else gespeichertHinweis();
+}
+
+// One hint at a time; a new screenshot shows it again for the full time.
+let hinweisTimer;
+function gespeichertHinweis() {
+  document.getElementById('qv-shot-hinweis')?.remove();
+  clearTimeout(hinweisTimer);
+  const hinweis = el('div', { id: 'qv-shot-hinweis', class: 'shot-hinweis', role: 'status', text: 'Bildschirmfoto gespeichert.' });
+  document.body.appendChild(hinweis);
+  hinweisTimer = setTimeout(() => hinweis.remove(), HINWEIS_MS);
 }
 
 export function screenshotKarte() {

@@ -6,20 +6,20 @@
 
 namespace qv::platform {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
+// Releases a handle with the function its library gives for it.
+template <auto Free>
+struct FreeWith {
+  template <typename T>
+  void operator()(T* handle) const { Free(handle); }
 };
+template <typename T, auto Free>
+using GHandle = std::unique_ptr<T, FreeWith<Free>>;
+
 template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GFreeDeleter {
-  void operator()(gpointer p) const { g_free(p); }
-};
-using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
-
-struct GErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using GObjectPtr = GHandle<T, g_object_unref>;
+using GCharPtr = GHandle<gchar, g_free>;
+using GErrorPtr = GHandle<GError, g_error_free>;
+using GBytesPtr = GHandle<GBytes, g_bytes_unref>;
+using GMainLoopPtr = GHandle<GMainLoop, g_main_loop_unref>;
 
 }  // namespace qv::platform

@@ -1,8 +1,15 @@
 #include "platform/gtk/gtk_platform.h"
 
+#include <fcntl.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <webkit/webkit.h>
 
+#include <cctype>
 #include <cstring>
 #include <thread>
 
@@ -29,9 +36,15 @@ std::string reason_phrase(int status) {
   }
 }
 
+using UserScriptPtr = GHandle<WebKitUserScript, webkit_user_script_unref>;
+using FeatureListPtr = GHandle<WebKitFeatureList, webkit_feature_list_unref>;
+using PositionPtr = GHandle<WebKitGeolocationPosition, webkit_geolocation_position_free>;
+using HeadersPtr = GHandle<SoupMessageHeaders, soup_message_headers_unref>;
+
 // What a window's signal handlers need; lives as long as the platform object.
 struct WindowState {
   WindowOptions options;
+  GtkWindow* window = nullptr;    // owned by the application until it is destroyed
   WebKitWebView* view = nullptr;  // owned by its window
   WebKitGeolocationManager* geolocation = nullptr;  // owned by the view's context
   guint position_timer = 0;       // feeds the position source's fixes while the page watches
@@ -41,18 +54,17 @@ void answer_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* state = static_cast<WindowState*>(data);
   const HttpResponse response = state->options.on_asset_request(webkit_uri_scheme_request_get_uri(request));
 
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  GBytesPtr bytes(g_bytes_new(response.body.data(), response.body.size()));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   GObjectPtr<WebKitURISchemeResponse> answer(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
   webkit_uri_scheme_response_set_status(answer.get(), response.status,
                                         reason_phrase(response.status).c_str());
   webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  HeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
   for (const auto& header : response.headers)
-    soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
-  webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes ownership
+    soup_message_headers_append(headers.get(), header.name.c_str(), header.value.c_str());
+  webkit_uri_scheme_response_set_http_headers(answer.get(), headers.release());  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
@@ -102,11 +114,10 @@ gboolean feed_position(gpointer data) {
   auto* state = static_cast<WindowState*>(data);
   const PositionFix fix = state->options.position_source();
   // Without a timestamp of its own the position carries the time it was made.
-  WebKitGeolocationPosition* position = webkit_geolocation_position_new(fix.latitude, fix.longitude, fix.accuracy);
-  webkit_geolocation_position_set_speed(position, fix.speed);
-  webkit_geolocation_position_set_heading(position, fix.heading);
-  webkit_geolocation_manager_update_position(state->geolocation, position);
-  webkit_geolocation_position_free(position);
+  PositionPtr position(webkit_geolocation_position_new(fix.latitude, fix.longitude, fix.accuracy));
+  webkit_geolocation_position_set_speed(position.get(), fix.speed);
+  webkit_geolocation_position_set_heading(position.get(), fix.heading);
+  webkit_geolocation_manager_update_position(state->geolocation, position.get());
   return G_SOURCE_CONTINUE;
 }
 
@@ -125,12 +136,81 @@ gboolean start_positions(WebKitGeolocationManager*, gpointer data) {
   return TRUE;
 }
 
+std::string page_address(const WindowState& state) {
+  const char* page = state.view ? webkit_web_view_get_uri(state.view) : nullptr;
+  return page ? page : "";
+}
+
+// One per message channel: the signal does not say which channel it came from.
+struct Channel {
+  WindowState* state;
+  std::string name;
+};
+
 void message_received(WebKitUserContentManager*, JSCValue* value, gpointer data) {
-  auto* state = static_cast<WindowState*>(data);
+  const auto* channel = static_cast<Channel*>(data);
   if (!jsc_value_is_string(value)) return;
   GCharPtr text(jsc_value_to_string(value));
-  const char* page = state->view ? webkit_web_view_get_uri(state->view) : nullptr;
-  state->options.on_message(page ? page : "", text.get());
+  channel->state->options.on_message(channel->name, page_address(*channel->state), text.get());
+}
+
+void tell_page_event(WindowState& state, PageEvent event) {
+  if (state.options.on_page_event) state.options.on_page_event(event, page_address(state));
+}
+
+void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& state = *static_cast<WindowState*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) tell_page_event(state, PageEvent::replaced);
+  else if (event == WEBKIT_LOAD_FINISHED) tell_page_event(state, PageEvent::loaded);
+}
+
+Modifiers modifiers_of(GdkModifierType mask) {
+  return {.control = (mask & GDK_CONTROL_MASK) != 0,
+          .shift = (mask & GDK_SHIFT_MASK) != 0,
+          .alt = (mask & GDK_ALT_MASK) != 0};
+}
+
+gboolean key_pressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType mask, gpointer data) {
+  auto& state = *static_cast<WindowState*>(data);
+  const char* name = gdk_keyval_name(gdk_keyval_to_lower(keyval));
+  if (!name || !state.options.on_key) return FALSE;
+  std::string key = name;
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return state.options.on_key(KeyPress{key, modifiers_of(mask)});
+}
+
+// Discrete scrolling: a wheel notch, or a touchpad's movement gathered into notches by GTK.
+gboolean scrolled(GtkEventControllerScroll* controller, double, double dy, gpointer data) {
+  auto& state = *static_cast<WindowState*>(data);
+  const int notches = static_cast<int>(dy);
+  if (notches == 0 || !state.options.on_wheel) return FALSE;
+  const auto mask = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
+  return state.options.on_wheel(notches, modifiers_of(mask));
+}
+
+// The picture arrives here as a texture and leaves as PNG bytes.
+void snapshot_ready(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void(std::optional<std::string>)>> done(
+      static_cast<std::function<void(std::optional<std::string>)>*>(data));
+  GError* error = nullptr;
+  GObjectPtr<GdkTexture> texture(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
+  GErrorPtr owned(error);
+  if (!texture) return (*done)(std::nullopt);
+  GBytesPtr png(gdk_texture_save_to_png_bytes(texture.get()));
+  gsize size = 0;
+  const auto* bytes = static_cast<const char*>(g_bytes_get_data(png.get(), &size));
+  (*done)(std::string(bytes, size));
+}
+
+// A JavaScript string literal holding `text`.
+std::string script_string(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) continue;
+    quoted += c;
+  }
+  return quoted + '"';
 }
 
 }  // namespace
@@ -139,7 +219,15 @@ struct GtkPlatform::Impl {
   std::string app_id;
   GtkApplication* app = nullptr;  // owned while run() runs
   std::vector<std::unique_ptr<WindowState>> windows;
+  std::vector<std::unique_ptr<Channel>> channels;
   std::function<bool()> setup;
+  guint inhibit_cookie = 0;
+  std::function<void()> on_second_start;
+
+  // The window of create_window, while it has its web view.
+  WindowState* current() const {
+    return !windows.empty() && windows.back()->view ? windows.back().get() : nullptr;
+  }
 };
 
 GtkPlatform::GtkPlatform(std::string app_id) : impl_(std::make_unique<Impl>()) {
@@ -214,25 +302,24 @@ std::optional<Error> GtkPlatform::create_window(const WindowOptions& options) {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_user_agent(settings.get(), options.user_agent.c_str());
   webkit_settings_set_media_playback_requires_user_gesture(settings.get(), !options.autoplay_without_gesture);
-  WebKitFeatureList* features = webkit_settings_get_all_features();
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
+  FeatureListPtr features(webkit_settings_get_all_features());
+  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
     for (const char* wanted : kEnabledFeatures)
       if (std::strcmp(webkit_feature_get_identifier(feature), wanted) == 0)
         webkit_settings_set_feature_enabled(settings.get(), feature, TRUE);
   }
-  webkit_feature_list_unref(features);
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  WebKitUserScript* script = webkit_user_script_new(
-      options.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content.get(), script);
-  webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler(content.get(),
-                                                              options.message_channel.c_str(), nullptr);
-  const std::string signal = "script-message-received::" + options.message_channel;
-  g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(message_received), &state);
+  UserScriptPtr script(webkit_user_script_new(options.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content.get(), script.get());
+  for (const auto& name : options.message_channels) {
+    webkit_user_content_manager_register_script_message_handler(content.get(), name.c_str(), nullptr);
+    auto* channel = impl_->channels.emplace_back(std::make_unique<Channel>(Channel{&state, name})).get();
+    const std::string signal = "script-message-received::" + name;
+    g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(message_received), channel);
+  }
 
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
                                             "network-session", session.get(), "settings", settings.get(),
@@ -241,10 +328,18 @@ std::optional<Error> GtkPlatform::create_window(const WindowOptions& options) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), &state);
   g_signal_connect(view, "create", G_CALLBACK(create_web_view), &state);
   g_signal_connect(view, "permission-request", G_CALLBACK(permission_requested), &state);
+  g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), &state);
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                     tell_page_event(*static_cast<WindowState*>(data), PageEvent::web_process_ended);
+                   }),
+                   &state);
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* state = static_cast<WindowState*>(data);
                      stop_positions(*state);
+                     tell_page_event(*state, PageEvent::closed);
                      state->view = nullptr;
+                     state->window = nullptr;
                    }),
                    &state);
   if (options.position_source) {
@@ -262,6 +357,20 @@ std::optional<Error> GtkPlatform::create_window(const WindowOptions& options) {
   gtk_window_set_icon_name(GTK_WINDOW(window), options.icon_name.c_str());
   gtk_widget_set_size_request(GTK_WIDGET(view), options.min_width, options.min_height);
   gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
+  state.window = GTK_WINDOW(window);
+
+  // Keys and the wheel are offered to the shell before the web view sees them.
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  g_signal_connect(keys, "key-pressed", G_CALLBACK(key_pressed), &state);
+  gtk_widget_add_controller(window, keys);  // takes ownership
+  GtkEventController* wheel = gtk_event_controller_scroll_new(
+      static_cast<GtkEventControllerScrollFlags>(GTK_EVENT_CONTROLLER_SCROLL_VERTICAL |
+                                                 GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
+  gtk_event_controller_set_propagation_phase(wheel, GTK_PHASE_CAPTURE);
+  g_signal_connect(wheel, "scroll", G_CALLBACK(scrolled), &state);
+  gtk_widget_add_controller(window, wheel);  // takes ownership
+
   webkit_web_view_load_uri(view, options.start_address.c_str());
   gtk_window_present(GTK_WINDOW(window));
   return std::nullopt;
@@ -341,15 +450,106 @@ void GtkPlatform::show_message_dialog(const MessageDialog& dialog) {
                      this);
   }
 
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, int, gpointer l) {
                      g_main_loop_quit(static_cast<GMainLoop*>(l));
                    }),
-                   loop);
+                   loop.get());
   gtk_window_present(GTK_WINDOW(box));
-  g_main_loop_run(loop);
-  g_main_loop_unref(loop);
+  g_main_loop_run(loop.get());
   gtk_window_destroy(GTK_WINDOW(box));
+}
+
+void GtkPlatform::snapshot(std::function<void(std::optional<std::string> png)> done) {
+  WindowState* state = impl_->current();
+  if (!state) return done(std::nullopt);
+  webkit_web_view_get_snapshot(state->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                               snapshot_ready,
+                               new std::function<void(std::optional<std::string>)>(std::move(done)));
+}
+
+void GtkPlatform::raise_page_event(const std::string& name) {
+  WindowState* state = impl_->current();
+  if (!state) return;
+  const std::string script = "window.dispatchEvent(new Event(" + script_string(name) + "));";
+  webkit_web_view_evaluate_javascript(state->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkPlatform::set_page_zoom(double level) {
+  if (WindowState* state = impl_->current()) webkit_web_view_set_zoom_level(state->view, level);
+}
+
+// GTK asks the session manager, or the desktop portal where there is none; without a session
+// bus (as in the tests) there is nobody to ask and the cookie is 0.
+bool GtkPlatform::keep_awake(const std::string& reason) {
+  WindowState* state = impl_->current();
+  if (!impl_->app || !state) return false;
+  allow_sleep();
+  impl_->inhibit_cookie = gtk_application_inhibit(
+      impl_->app, state->window,
+      static_cast<GtkApplicationInhibitFlags>(GTK_APPLICATION_INHIBIT_IDLE | GTK_APPLICATION_INHIBIT_SUSPEND),
+      reason.c_str());
+  return impl_->inhibit_cookie != 0;
+}
+
+void GtkPlatform::allow_sleep() {
+  if (impl_->app && impl_->inhibit_cookie) gtk_application_uninhibit(impl_->app, impl_->inhibit_cookie);
+  impl_->inhibit_cookie = 0;
+}
+
+void GtkPlatform::present_window() {
+  if (WindowState* state = impl_->current()) gtk_window_present(state->window);
+}
+
+std::filesystem::path GtkPlatform::pictures_folder() {
+  const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+  return pictures ? pictures : g_get_home_dir();
+}
+
+// The owner holds an exclusive lock on a file in the folder for as long as it runs (the
+// system drops it when the process ends, however it ends) and listens on a socket next to
+// it; a later start that finds the lock taken knocks on the socket and leaves.
+bool GtkPlatform::claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) {
+  const std::string lock_path = (folder / "instance.lock").string();
+  const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Without a lock file nobody can be told apart: this start goes on as the owner.
+  if (lock < 0) return true;
+
+  const std::string socket_path = (folder / "instance.sock").string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const bool socket_fits = socket_path.size() < sizeof address.sun_path;
+  if (socket_fits) std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+
+  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lock);
+    if (socket_fits) {
+      const int knock = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (knock >= 0) {
+        if (::connect(knock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) (void)::write(knock, "1", 1);
+        ::close(knock);
+      }
+    }
+    return false;
+  }
+  // The lock stays open (and held) until the process ends.
+  if (!socket_fits) return true;
+  ::unlink(socket_path.c_str());
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listener < 0) return true;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0) {
+    ::close(listener);
+    return true;
+  }
+  impl_->on_second_start = std::move(on_second_start);
+  g_unix_fd_add(listener, G_IO_IN, +[](gint fd, GIOCondition, gpointer data) -> gboolean {
+    const int knock = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (knock >= 0) ::close(knock);
+    auto* impl = static_cast<Impl*>(data);
+    if (impl->on_second_start) impl->on_second_start();
+    return G_SOURCE_CONTINUE;
+  }, impl_.get());
+  return true;
 }
 
 }  // namespace qv::platform

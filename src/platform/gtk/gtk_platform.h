@@ -23,6 +23,14 @@ class GtkPlatform final : public Platform {
   void run_in_background(std::function<void()> task) override;
   void close_windows_then(std::function<void()> then) override;
   bool start_program(const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
+  void snapshot(std::function<void(std::optional<std::string> png)> done) override;
+  void raise_page_event(const std::string& name) override;
+  void set_page_zoom(double level) override;
+  bool keep_awake(const std::string& reason) override;
+  void allow_sleep() override;
+  void present_window() override;
+  std::filesystem::path pictures_folder() override;
+  bool claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) override;
 
  private:
   struct Impl;
