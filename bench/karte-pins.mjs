@@ -111,8 +111,9 @@ async function lauf(browser, server, demo, mitPins, bild) {
   if (mitPins) speicher.qv_pins_cache = gespeichert();
   await context.addInitScript((e) => { for (const [k, v] of Object.entries(e)) localStorage.setItem(k, v); }, speicher);
   const page = await context.newPage();
-  await page.goto(server.url('/'));
-  await page.waitForFunction(() => window.__karten.length > 0);
+  // The time is taken in the page from its start: no wait here limits or adds to it.
+  await page.goto(server.url('/'), { waitUntil: 'commit' });
+  await page.waitForFunction(() => window.__karten?.length > 0, null, { timeout: 120000 });
   const ergebnis = await page.evaluate(bisGezeichnet);
   if (mitPins && bild) await page.screenshot({ path: bild });
   const anfragen = (await demo.log()).filter((a) => a.path === KACHELN && a.method === 'GET').length;
