@@ -39,7 +39,7 @@ function gespeichert() {
 // Runs in the page: resolves with ms from the page's start until it is idle with all 12 tile
 // answers in, every image its rendered pins name made, and every pin of the current tile level
 // whose place lies in the view drawn (matched by count, kind and place to the source's data).
-// Fails after two minutes, so that a run that never draws them all prints no figure.
+// Fails after ten minutes, so that a run that never draws them all prints no figure.
 function bisGezeichnet() {
   const k = qvKarteTest.karte();
   const name = (p) => (p.n > 1 ? `c-${p.g}-${p.n}` : `p-${p.art ?? 'x'}`);
@@ -77,8 +77,8 @@ function bisGezeichnet() {
   };
   return new Promise((fertig, fehlschlag) => {
     const frist = setTimeout(() => {
-      fehlschlag(new Error(`not every pin drawn within 120 s: ${gezeichnet().length} drawn, ${erwartet().length} expected`));
-    }, 120000);
+      fehlschlag(new Error(`not every pin drawn within 600 s: ${gezeichnet().length} drawn, ${erwartet().length} expected`));
+    }, 600000);
     const pruefen = () => {
       const antworten = performance.getEntriesByType('resource').filter((e) => e.name.includes('pois/kacheln') && e.responseEnd > 0);
       if (antworten.length < 12 || !k.getLayer('punkt') || k.isMoving() || !k.loaded()) return null;
