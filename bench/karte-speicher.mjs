@@ -1,9 +1,10 @@
 // Memory of the whole process tree with the map tab idle: Quarvel (the shell and its web view's
 // processes) signed in on the map tab of the demo server, against Debian's Chromium in app mode
 // showing the same page from the shell's asset server, in the same 1280 × 800 window under one Xvfb.
-// Proportional set size (PSS), summed over each program's process tree, and the ratio.
+// Proportional set size (PSS), summed over each program's process tree, each process of it by name,
+// alternating runs, medians and their ratio.
 //
-//   node_modules/.bin/node bench/karte-speicher.mjs      (after cmake --build --preset demo)
+//   node_modules/.bin/node bench/karte-speicher.mjs [runs]      (after cmake --build --preset demo)
 import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
@@ -34,7 +35,8 @@ function kinder() {
   return eltern;
 }
 
-// PSS in KiB of pid and all its descendants, and how many processes they are.
+// PSS in KiB of pid and all its descendants, how many processes they are, and each of them as
+// "name PSS".
 function baumSpeicher(pid) {
   const eltern = kinder();
   const alle = [];
@@ -45,15 +47,18 @@ function baumSpeicher(pid) {
     offen.push(...(eltern.get(p) || []));
   }
   let kib = 0;
+  const teile = [];
   for (const p of alle) {
     try {
       const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'));
-      if (m) kib += Number(m[1]);
+      if (!m) continue;
+      kib += Number(m[1]);
+      teile.push(`${readFileSync(`/proc/${p}/comm`, 'utf8').trim()} ${(Number(m[1]) / 1024).toFixed(0)}`);
     } catch {
       // A process that ended counts nothing.
     }
   }
-  return { kib, prozesse: alle.length };
+  return { kib, prozesse: alle.length, teile };
 }
 
 // Waits until the map is drawn and the tile server has been quiet for two seconds in a row.
@@ -70,24 +75,28 @@ async function kartenRuhe(display, demo) {
   }, 'a quiet map', 120000);
 }
 
-const xvfb = await startXvfb();
-const demo = await startDemoServer();
-const assets = await startAssetServer();
-try {
-  // Quarvel.
+const runs = Number(process.argv[2] || 3);
+const mib = (k) => (k / 1024).toFixed(0);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+async function quarvelLauf(xvfb, demo) {
+  await demo.reset();
   const home = makeHome();
   const shell = startShell('quarvel', shellEnv(xvfb.display, home));
-  await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window', 300000);
-  const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
-  await anmelden(xvfb.display, id, DEMO_KONTO);
-  await kartenRuhe(xvfb.display, demo);
-  const quarvel = baumSpeicher(shell.child.pid);
-  console.log(`Quarvel, map tab idle: ${(quarvel.kib / 1024).toFixed(0)} MiB PSS in ${quarvel.prozesse} processes`);
-  shell.child.kill();
-  await shell.exited;
-  home.remove();
+  try {
+    await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window', 300000);
+    const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
+    await anmelden(xvfb.display, id, DEMO_KONTO);
+    await kartenRuhe(xvfb.display, demo);
+    return baumSpeicher(shell.child.pid);
+  } finally {
+    shell.child.kill();
+    await shell.exited;
+    home.remove();
+  }
+}
 
-  // Chromium in app mode on the same page.
+async function chromiumLauf(xvfb, demo, assets) {
   await demo.reset();
   const profil = mkdtempSync(path.join(os.tmpdir(), 'qv-bench-chromium-'));
   const chromium = spawn(CHROMIUM, [
@@ -97,19 +106,40 @@ try {
     // The benchmark may run as root (in its own network namespace), where Chromium needs this.
     ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
   ], { env: { ...process.env, DISPLAY: xvfb.display, HOME: profil }, stdio: 'ignore' });
+  const beendet = new Promise((r) => chromium.once('exit', r));
   try {
     await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Chromium window', 300000);
     const cid = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen in Chromium');
     await anmelden(xvfb.display, cid, DEMO_KONTO);
     await kartenRuhe(xvfb.display, demo);
-    const chrom = baumSpeicher(chromium.pid);
-    const mib = (k) => (k / 1024).toFixed(0);
-    console.log(`map tab idle, PSS of the process tree: Quarvel ${mib(quarvel.kib)} MiB (${quarvel.prozesse} processes), ` +
-      `Chromium app mode ${mib(chrom.kib)} MiB (${chrom.prozesse} processes), ratio ${(quarvel.kib / chrom.kib).toFixed(2)}`);
+    return baumSpeicher(chromium.pid);
   } finally {
+    // The profile is removed once Chromium and its helpers have ended and stopped writing into it.
     chromium.kill();
-    rmSync(profil, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+    await beendet;
+    try {
+      rmSync(profil, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (e) {
+      console.error(`Chromium's profile ${profil} not removed: ${e.message}`);
+    }
   }
+}
+
+const xvfb = await startXvfb();
+const demo = await startDemoServer();
+const assets = await startAssetServer();
+try {
+  const quarvel = [], chrom = [];
+  for (let i = 0; i < runs; i++) {
+    const q = await quarvelLauf(xvfb, demo);
+    quarvel.push(q.kib);
+    console.log(`run ${i + 1}: Quarvel, map tab idle: ${mib(q.kib)} MiB PSS in ${q.prozesse} processes (${q.teile.join(', ')})`);
+    const c = await chromiumLauf(xvfb, demo, assets);
+    chrom.push(c.kib);
+    console.log(`run ${i + 1}: Chromium app mode: ${mib(c.kib)} MiB PSS in ${c.prozesse} processes (${c.teile.join(', ')})`);
+  }
+  const [q, c] = [median(quarvel), median(chrom)];
+  console.log(`map tab idle, PSS of the process tree, median of ${runs}: Quarvel ${mib(q)} MiB, Chromium app mode ${mib(c)} MiB, ratio ${(q / c).toFixed(2)}`);
 } finally {
   await assets.stop();
   await demo.stop();

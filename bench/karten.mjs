@@ -6,7 +6,10 @@
 //   2. the page's memory while the package downloads: the JS heap and the array buffers' backing
 //      stores, before, at the highest sample and after, next to the package's size;
 //   3. getBytes of random tile-sized ranges (seeded) from the stored package: p50 and p99, next to
-//      ranged fetches of the same ranges from the server.
+//      ranged fetches of the same ranges from the server;
+//   4. the first view of an unseen area: a new PMTiles reader fetching every tile of a 1280 × 800
+//      view at zoom 12 (header, directories, tiles) at seeded places in the package, from the store
+//      and from the same archive over HTTP ranges, alternating; medians and their ratio.
 //
 //   node bench/karten.mjs [runs] [reads]
 import { launchBrowser, startAssetServer } from '../tests/e2e/lib/harness.mjs';
@@ -107,6 +110,44 @@ try {
   console.log(`  IndexedDB (IdbQuelle)      p50 ${quantil(zeiten.idb, 0.5).toFixed(2).padStart(7)}   p99 ${quantil(zeiten.idb, 0.99).toFixed(2).padStart(7)}`);
   console.log(`  ranged fetch, loopback     p50 ${quantil(zeiten.netz, 0.5).toFixed(2).padStart(7)}   p99 ${quantil(zeiten.netz, 0.99).toFixed(2).padStart(7)}`);
   console.log(`  p50 ratio (IndexedDB / fetch): ${(quantil(zeiten.idb, 0.5) / quantil(zeiten.netz, 0.5)).toFixed(2)}`);
+
+  // ---- 4. first view of an unseen area -------------------------------------------------------
+  const orte = Array.from({ length: Math.max(runs, 5) * 2 }, () => [z.ganz(1000) / 1000, z.ganz(1000) / 1000]);
+  const ansichten = await page.evaluate(async ({ p, orte }) => {
+    const ansicht = async (quelle, [fx, fy]) => {
+      const t0 = performance.now();
+      const archiv = new pmtiles.PMTiles(quelle);
+      const kopf = await archiv.getHeader();
+      const zoom = Math.min(12, kopf.maxZoom);
+      const n = 2 ** zoom;
+      const lng = kopf.minLon + fx * (kopf.maxLon - kopf.minLon);
+      const lat = kopf.minLat + fy * (kopf.maxLat - kopf.minLat);
+      const x = ((lng + 180) / 360) * n;
+      const phi = (lat * Math.PI) / 180;
+      const y = ((1 - Math.log(Math.tan(phi) + 1 / Math.cos(phi)) / Math.PI) / 2) * n;
+      // 1280 × 800 px of 512 px tiles around the place.
+      const kacheln = [];
+      for (let tx = Math.floor(x - 1.25); tx <= Math.floor(x + 1.25); tx++) {
+        for (let ty = Math.floor(y - 0.79); ty <= Math.floor(y + 0.79); ty++) kacheln.push([zoom, tx, ty]);
+      }
+      const antworten = await Promise.all(kacheln.map(([tz, tx, ty]) => archiv.getZxy(tz, tx, ty)));
+      return { ms: performance.now() - t0, kacheln: kacheln.length, bytes: antworten.reduce((a, t) => a + (t?.data.byteLength || 0), 0) };
+    };
+    const idb = [], netz = [];
+    for (let i = 0; i < orte.length; i += 2) {
+      // Each reader starts cold, each place is new to both: the store reads one, HTTP the next, then
+      // the other way round.
+      const [a, b] = i % 4 === 0 ? [orte[i], orte[i + 1]] : [orte[i + 1], orte[i]];
+      idb.push(await ansicht(new qvKartenInnen.IdbQuelle(p.id, p.bytes), a));
+      netz.push(await ansicht(p.url, b));
+    }
+    return { idb, netz };
+  }, { p: paket, orte });
+  const mitte = (xs) => median(xs.map((a) => a.ms));
+  console.log('\nfirst view of an unseen area (a new reader, all tiles of 1280 × 800 px at zoom 12), median of %d', ansichten.idb.length);
+  console.log(`  from the store (IdbQuelle)   ${mitte(ansichten.idb).toFixed(1).padStart(7)} ms  (${ansichten.idb.map((a) => a.kacheln).join('/')} tiles)`);
+  console.log(`  HTTP ranges, loopback        ${mitte(ansichten.netz).toFixed(1).padStart(7)} ms`);
+  console.log(`  ratio (store / HTTP): ${(mitte(ansichten.idb) / mitte(ansichten.netz)).toFixed(2)}`);
 } finally {
   await browser.close();
   await server.stop();

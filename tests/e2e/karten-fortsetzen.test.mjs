@@ -86,7 +86,7 @@ test('twenty interruptions at seeded random points, then finished: the stored pi
   // The pieces joined in order, and the whole package read through the byte source.
   const hashes = await page.evaluate(async ({ zahl, bytes }) => {
     const { stueckeLesen, IdbQuelle } = qvKartenInnen;
-    const stuecke = await stueckeLesen(Array.from({ length: zahl }, (_, n) => `lang:${n}`));
+    const stuecke = await Promise.all((await stueckeLesen(Array.from({ length: zahl }, (_, n) => `lang:${n}`))).map((b) => b.arrayBuffer()));
     const ganz = new Uint8Array(stuecke.reduce((s, b) => s + b.byteLength, 0));
     let stelle = 0;
     for (const b of stuecke) { ganz.set(new Uint8Array(b), stelle); stelle += b.byteLength; }

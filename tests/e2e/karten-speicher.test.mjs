@@ -79,7 +79,8 @@ function gespeichert(page, id) {
     const werte = await transaktion('stuecke', 'readonly', (tx) => eigene.map((k) => tx.objectStore('stuecke').get(k)));
     const aus = {};
     for (let i = 0; i < eigene.length; i++) {
-      const h = new Uint8Array(await crypto.subtle.digest('SHA-256', werte[i]));
+      const bytes = werte[i] instanceof Blob ? await werte[i].arrayBuffer() : werte[i];
+      const h = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
       aus[stueckNummer(id, eigene[i])] = [...h].map((b) => b.toString(16).padStart(2, '0')).join('');
     }
     return aus;
@@ -304,8 +305,10 @@ test('two downloads of one package at once: each piece is fetched and written on
   assert.equal(r.b.at(-1), bytes);
   assert.deepEqual(await gespeichert(page, 'gross'), erwartet('gross'));
 
-  // The second caller's stop flag pauses the run both joined.
+  // The second caller's stop flag pauses the run both joined: set once piece 0 is stored, while
+  // piece 1 is fetched ahead, it lets piece 1 be stored and no further request leave.
   await page.evaluate(() => QvKarten.loeschen('gross'));
+  const vorher = (await bereiche('gross')).length;
   const pause = await page.evaluate(async () => {
     const p = (await QvKarten.katalog()).pakete.find((e) => e.id === 'gross');
     const zweit = { stop: false };
@@ -314,10 +317,11 @@ test('two downloads of one package at once: each piece is fetched and written on
     return Promise.all([erster, zweiter]);
   });
   assert.deepEqual(pause, ['Abgebrochen', 'Abgebrochen']);
-  assert.equal((await satz(page, 'gross')).stuecke, 1);
+  assert.equal((await satz(page, 'gross')).stuecke, 2);
+  assert.deepEqual((await bereiche('gross')).slice(vorher), [0, 1].map((n) => range(n, bytes)));
 });
 
-test('getBytes reads ranges across piece borders and up to the end; a missing piece fails only its ranges', async () => {
+test('getBytes reads ranges across piece borders and up to the end, from Blob pieces and from ArrayBuffer pieces of earlier versions; a missing piece fails only its ranges', async () => {
   const { page } = await seite();
   assert.ok((await laden(page, 'gross')).ok);
   const bytes = welt.eintrag('gross').bytes;
@@ -336,7 +340,12 @@ test('getBytes reads ranges across piece borders and up to the end; a missing pi
     [bytes + 5, 10],
     [0, bytes],
   ];
-  const gelesen = await page.evaluate(async ({ faelle, bytes }) => {
+  const arten = (id) => page.evaluate(async (id) => {
+    const { transaktion } = qvKartenInnen;
+    const werte = await transaktion('stuecke', 'readonly', (tx) => [0, 1, 2, 3, 4].map((n) => tx.objectStore('stuecke').get(`${id}:${n}`)));
+    return [...new Set(werte.map((w) => w.constructor.name))];
+  }, id);
+  const lesen = () => page.evaluate(async ({ faelle, bytes }) => {
     const q = new qvKartenInnen.IdbQuelle('gross', bytes);
     const aus = [];
     for (const [offset, laenge] of faelle) {
@@ -346,11 +355,24 @@ test('getBytes reads ranges across piece borders and up to the end; a missing pi
     }
     return { aus, key: q.getKey() };
   }, { faelle, bytes });
-  assert.equal(gelesen.key, 'gross');
-  faelle.forEach(([offset, laenge], i) => {
-    const soll = datei.subarray(Math.min(offset, bytes), Math.min(offset + laenge, bytes));
-    assert.deepEqual(gelesen.aus[i], { laenge: soll.length, hash: sha256(soll), art: 'ArrayBuffer' }, `${offset}+${laenge}`);
+  // Earlier versions stored each piece as an ArrayBuffer: the same package written that way.
+  const alsPuffer = () => page.evaluate(async () => {
+    const { transaktion } = qvKartenInnen;
+    const schluessel = [0, 1, 2, 3, 4].map((n) => `gross:${n}`);
+    const blobs = await transaktion('stuecke', 'readonly', (tx) => schluessel.map((k) => tx.objectStore('stuecke').get(k)));
+    const puffer = await Promise.all(blobs.map((b) => b.arrayBuffer()));
+    await transaktion('stuecke', 'readwrite', (tx) => { schluessel.forEach((k, i) => tx.objectStore('stuecke').put(puffer[i], k)); });
   });
+  for (const [art, vorbereiten] of [['Blob', null], ['ArrayBuffer', alsPuffer]]) {
+    if (vorbereiten) await vorbereiten();
+    assert.deepEqual(await arten('gross'), [art]);
+    const gelesen = await lesen();
+    assert.equal(gelesen.key, 'gross');
+    faelle.forEach(([offset, laenge], i) => {
+      const soll = datei.subarray(Math.min(offset, bytes), Math.min(offset + laenge, bytes));
+      assert.deepEqual(gelesen.aus[i], { laenge: soll.length, hash: sha256(soll), art: 'ArrayBuffer' }, `${art} ${offset}+${laenge}`);
+    });
+  }
 
   const fehlend = await page.evaluate(async ({ bytes, stueck }) => {
     const { transaktion, IdbQuelle } = qvKartenInnen;

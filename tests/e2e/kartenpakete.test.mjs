@@ -114,8 +114,9 @@ test('download with live progress; a second tap pauses after the piece in flight
   await halten(page, range(1, bytes));
   await knopf(page, 'Deutschland').click();
   await page.waitForFunction(() => document.querySelector('#ansicht .liste button').dataset.lauf === '1');
+  // Piece 1 is asked for while piece 0 is written: its progress follows.
   await gehalten(page, range(1, bytes));
-  assert.equal(await zeile(page, 'Deutschland').textContent(), 'Lädt … 50 % (8 MB von 16 MB) · Tippen zum Pausieren');
+  await zeile(page, 'Deutschland').filter({ hasText: /^Lädt … 50 % \(8 MB von 16 MB\) · Tippen zum Pausieren$/ }).waitFor();
 
   // Piece 1 is in flight: the tap only asks for a pause.
   await knopf(page, 'Deutschland').click();
@@ -225,8 +226,9 @@ test('a package of 1,5 GB: its size, and after the first piece 1 % of 8 MB of 1,
   await zeile(page, 'Riesig').filter({ hasText: /^1,5 GB$/ }).waitFor();
   await halten(page, range(1, riesig.bytes));
   await knopf(page, 'Riesig').click();
+  // Piece 1 is asked for while piece 0 is written: its progress follows.
   await gehalten(page, range(1, riesig.bytes));
-  assert.equal(await zeile(page, 'Riesig').textContent(), 'Lädt … 1 % (8 MB von 1,5 GB) · Tippen zum Pausieren');
+  await zeile(page, 'Riesig').filter({ hasText: /^Lädt … 1 % \(8 MB von 1,5 GB\) · Tippen zum Pausieren$/ }).waitFor();
   await knopf(page, 'Riesig').click();
   await freigeben(page, range(1, riesig.bytes));
   await zeile(page, 'Riesig').filter({ hasText: /^Pausiert\. Tippen zum Fortsetzen\.$/ }).waitFor();

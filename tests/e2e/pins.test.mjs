@@ -233,11 +233,16 @@ test('cluster groups from the counts by type, and the sizes of the symbol bitmap
     null,
   ].map(qvInnen.buendelGruppe));
   assert.deepEqual(gruppen, ['versorgen', 'fahren', 'versorgen', 'fahren', 'schrauben', 'sonstiges', 'sonstiges', 'sonstiges', 'sonstiges']);
-  const groessen = await page.evaluate(() => Promise.all(['p-stellplatz', 'p-x', 'c-versorgen-6', 'c-fahren-150', 'c-community-1500'].map((id) =>
-    new Promise((r) => qvInnen.bildBauen(id, (b) => r([id, b.width, b.height, b.data.length, b.data.some((v) => v !== 0)]))))));
+  // Drawn in two calls that share a name: each call gets all it names.
+  const groessen = await page.evaluate(async () => {
+    const erste = await qvInnen.bilderBauen(['p-stellplatz', 'p-x', 'c-versorgen-6']);
+    const zweite = await qvInnen.bilderBauen(['c-versorgen-6', 'c-fahren-150', 'c-community-1500']);
+    return [...erste, ...zweite].map(([id, b]) => [id, b.width, b.height, b.data.length, b.data.some((v) => v !== 0)]);
+  });
   assert.deepEqual(groessen, [
     ['p-stellplatz', 72, 84, 72 * 84 * 4, true],
     ['p-x', 72, 84, 72 * 84 * 4, true],
+    ['c-versorgen-6', 68, 68, 68 * 68 * 4, true],
     ['c-versorgen-6', 68, 68, 68 * 68 * 4, true],
     ['c-fahren-150', 80, 80, 80 * 80 * 4, true],
     ['c-community-1500', 92, 92, 92 * 92 * 4, true],

@@ -1,7 +1,7 @@
 // Pin layer: the community's places on the map tab's map. The server hands them out by square tiles
 // two levels coarser than the map; every answer is appended to one GeoJSON collection, the two symbol
 // layers show the features of the current tile level, the symbol images are drawn from KarteIcons
-// when the map first asks for them, and the last 4000 features are kept for the next start.
+// before the data that needs them reaches the map, and the last 4000 features are kept for the next start.
 import { rahmen, el, alsText } from './rahmen.js';
 import { sp } from './speicher.js';
 import { api, BASE } from './api.js';
@@ -139,10 +139,9 @@ export function kachelnLaden() {
     if (rahmen.karte !== karte || daten !== punkteDaten) return;
     if (abgemeldet) zeige('login');
     if (!neu) return;
-    const quelle = karte.getSource('pins');
-    if (!quelle) return;
-    quelle.setData(daten);
+    if (!karte.getSource('pins')) return;
     sp('pins_cache', { type: 'FeatureCollection', features: daten.features.slice(-CACHE_GROESSE) });
+    return zeigen(karte, daten);
   });
 }
 
@@ -167,34 +166,120 @@ export function buendelGruppe(arten) {
   return beste;
 }
 
-// The bitmap of a symbol image name ("c-{group}-{count}" or "p-{type}"), drawn at pixel ratio 2 from
-// the generator's SVG through an image and a canvas. An image that does not load calls nothing.
-export function bildBauen(id, fertig) {
-  const icons = globalThis.KarteIcons;
-  if (!icons) return;
-  let svg;
+// The SVG of a symbol image name ("c-{group}-{count}" or "p-{type}") from the generator.
+function svgVon(icons, id) {
   if (id.startsWith('c-')) {
     const teile = id.split('-');
-    svg = icons.cluster(teile[1], Number(teile[2]));
-  } else {
-    svg = icons.marker(id.slice(2));
+    return icons.cluster(teile[1], Number(teile[2]));
   }
-  const breite = /\bwidth="(\d+)"/.exec(svg);
-  const hoehe = /\bheight="(\d+)"/.exec(svg);
-  const w = breite ? Number(breite[1]) : 36;
-  const h = hoehe ? Number(hoehe[1]) : 42;
-  const d = 2;
-  const bild = new Image();
-  bild.onload = () => {
-    const leinwand = document.createElement('canvas');
-    leinwand.width = w * d;
-    leinwand.height = h * d;
-    const ctx = leinwand.getContext('2d');
-    ctx.drawImage(bild, 0, 0, w * d, h * d);
-    const pixel = ctx.getImageData(0, 0, w * d, h * d);
-    fertig({ width: w * d, height: h * d, data: new Uint8Array(pixel.data.buffer) });
-  };
-  bild.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(svg);
+  return icons.marker(id.slice(2));
+}
+
+// Symbol bitmaps of this page by image name, each a pending { width, height, data } at pixel
+// ratio 2: a name is drawn once and every map reuses it.
+const bilder = new Map();
+
+// Bitmaps for the names, those not drawn yet drawn together: their SVGs placed side by side in one
+// sheet, decoded as one image at pixel ratio 2 and cut out of one canvas, so that a hundred images
+// cost one decode instead of a hundred. Resolves with a Map of name → bitmap; a sheet that does
+// not load fails, and its names are drawn afresh at the next call.
+export function bilderBauen(namen) {
+  const icons = globalThis.KarteIcons;
+  if (!icons) return Promise.reject(new Error('Keine Symbole'));
+  const neu = [...new Set(namen)].filter((id) => !bilder.has(id));
+  if (neu.length) {
+    const d = 2;
+    const BOGEN = 1024;
+    let x = 0;
+    let y = 0;
+    let zeile = 0;
+    let teile = '';
+    const lage = new Map();
+    for (const id of neu) {
+      const svg = svgVon(icons, id);
+      const breite = /\bwidth="(\d+)"/.exec(svg);
+      const hoehe = /\bheight="(\d+)"/.exec(svg);
+      const w = breite ? Number(breite[1]) : 36;
+      const h = hoehe ? Number(hoehe[1]) : 42;
+      if (x > 0 && x + w > BOGEN) {
+        x = 0;
+        y += zeile + 1;
+        zeile = 0;
+      }
+      lage.set(id, { x, y, w, h });
+      teile += '<svg x="' + x + '" y="' + y + '"' + svg.slice(4);
+      x += w + 1;
+      zeile = Math.max(zeile, h);
+    }
+    const hoch = y + zeile;
+    const bogen = '<svg xmlns="http://www.w3.org/2000/svg" width="' + BOGEN * d + '" height="' + hoch * d
+      + '" viewBox="0 0 ' + BOGEN + ' ' + hoch + '">' + teile + '</svg>';
+    const leinwand = new Promise((fertig, fehlschlag) => {
+      const bild = new Image();
+      bild.onload = () => {
+        const c = document.createElement('canvas');
+        c.width = BOGEN * d;
+        c.height = hoch * d;
+        const ctx = c.getContext('2d', { willReadFrequently: true });
+        ctx.drawImage(bild, 0, 0);
+        fertig(ctx);
+      };
+      bild.onerror = () => fehlschlag(new Error('Symbole nicht lesbar'));
+      bild.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(bogen);
+    });
+    for (const [id, l] of lage) {
+      const fertig = leinwand.then((ctx) => {
+        const pixel = ctx.getImageData(l.x * d, l.y * d, l.w * d, l.h * d);
+        return { width: l.w * d, height: l.h * d, data: new Uint8Array(pixel.data.buffer) };
+      });
+      fertig.catch(() => {
+        if (bilder.get(id) === fertig) bilder.delete(id);
+      });
+      bilder.set(id, fertig);
+    }
+  }
+  const gefragt = [...new Set(namen)];
+  return Promise.all(gefragt.map((id) => bilder.get(id))).then((liste) => new Map(gefragt.map((id, i) => [id, liste[i]])));
+}
+
+// The image name a feature's layer asks for (as the layers' icon-image expressions build it), or
+// null for a type the expressions would write otherwise.
+function bildName(p) {
+  if (p.n > 1) return typeof p.g === 'string' ? `c-${p.g}-${p.n}` : p.g == null ? `c-sonstiges-${p.n}` : null;
+  return typeof p.art === 'string' ? `p-${p.art}` : p.art == null ? 'p-x' : null;
+}
+
+// The source's updates, one pending per map: each shows its collection once the images of all its
+// symbols are on the map. An image that arrives after the data makes the map lay out every tile
+// that uses it again, so the missing images are drawn first and the tiles are laid out once.
+const anzeigen = new WeakMap();
+
+function zeigen(karte, daten) {
+  const vorher = anzeigen.get(karte) || Promise.resolve();
+  const jetzt = vorher.then(async () => {
+    for (let runde = 0; runde < 3; runde++) {
+      const fehlend = new Set();
+      for (const f of daten.features) {
+        const id = bildName(f.properties);
+        if (id && !fehlend.has(id) && !karte.hasImage(id)) fehlend.add(id);
+      }
+      if (!fehlend.size) break;
+      for (const [id, bild] of await bilderBauen(fehlend)) {
+        if (!karte.hasImage(id)) karte.addImage(id, bild, { pixelRatio: 2 });
+      }
+    }
+    const quelle = karte.getSource('pins');
+    if (quelle) quelle.setData(daten);
+  }).catch(() => {
+    // A map removed meanwhile, or symbols that could not be drawn: the map asks for them itself.
+    try {
+      karte.getSource('pins')?.setData(daten);
+    } catch {
+      // The map is gone.
+    }
+  });
+  anzeigen.set(karte, jetzt);
+  return jetzt;
 }
 
 // ---- Install on a new map --------------------------------------------------------------------
@@ -244,21 +329,23 @@ function buendelZoom(karte, e) {
 // Adds the pin source with the stored pins, the image handler, both layers and their clicks to a map
 // whose style has loaded, and asks for the visible tiles.
 export function pinsEinbauen(karte) {
-  karte.addSource('pins', { type: 'geojson', data: punkteDaten });
-  // Each name is drawn once per map, however often the renderer asks before the bitmap is ready.
+  // The stored pins follow in one update once their images are drawn.
+  karte.addSource('pins', { type: 'geojson', data: leer() });
+  zeigen(karte, punkteDaten);
+  // Names the data did not foretell are drawn when the renderer asks, each once per map.
   const inArbeit = new Set();
   karte.on('styleimagemissing', (e) => {
     const id = e.id;
     if (typeof id !== 'string' || !(id.startsWith('c-') || id.startsWith('p-'))) return;
     if (karte.hasImage(id) || inArbeit.has(id)) return;
     inArbeit.add(id);
-    bildBauen(id, (bild) => {
+    bilderBauen([id]).then((b) => {
       try {
-        if (!karte.hasImage(id)) karte.addImage(id, bild, { pixelRatio: 2 });
+        if (!karte.hasImage(id)) karte.addImage(id, b.get(id), { pixelRatio: 2 });
       } catch {
         // The map was removed meanwhile.
       }
-    });
+    }, () => {});
   });
   karte.addLayer(BUENDEL);
   karte.addLayer(PUNKT);

@@ -91,39 +91,58 @@ async function ladenLauf(lauf) {
   await metaSchreiben(satz);
 
   const zahl = anzahl(satz.bytes);
-  for (let n = 0; ; n++) {
-    if (n >= zahl) {
-      satz.fertig = true;
-      satz.geladen = Date.now();
+  // The next piece is fetched while the current one is written: one piece ahead, never more. A
+  // piece whose request has left is stored even when a pause comes meanwhile; a pause lets no new
+  // request leave.
+  let voraus = null;
+  const holen = (n) => {
+    const abbrechen = new AbortController();
+    const daten = stueckHolen(satz, n, abbrechen.signal);
+    daten.catch(() => {});
+    return { n, daten, abbrechen };
+  };
+  try {
+    for (let n = 0; ; n++) {
+      if (n >= zahl) {
+        satz.fertig = true;
+        satz.geladen = Date.now();
+        await metaSchreiben(satz);
+        // Pieces of an older, larger version lie beyond the count: they would never be read again.
+        await stueckeEntfernen(satz.id, zahl);
+        return;
+      }
+      const unterwegs = voraus && voraus.n === n ? voraus : null;
+      voraus = null;
+      if (!unterwegs && gestoppt(lauf)) throw new Error('Abgebrochen');
+      if (n < satz.stuecke) continue;
+      const daten = await (unterwegs || holen(n)).daten;
+      if (n + 1 < zahl && !gestoppt(lauf)) voraus = holen(n + 1);
+      await stueckSchreiben(stueckSchluessel(satz.id, n), daten);
+      satz.stuecke = n + 1;
       await metaSchreiben(satz);
-      // Pieces of an older, larger version lie beyond the count: they would never be read again.
-      await stueckeEntfernen(satz.id, zahl);
-      return;
+      melden(lauf, Math.min(satz.bytes, (n + 1) * STUECK), satz.bytes);
     }
-    if (gestoppt(lauf)) throw new Error('Abgebrochen');
-    if (n < satz.stuecke) continue;
-    const daten = await stueckHolen(satz, n);
-    await stueckSchreiben(stueckSchluessel(satz.id, n), daten);
-    satz.stuecke = n + 1;
-    await metaSchreiben(satz);
-    melden(lauf, Math.min(satz.bytes, (n + 1) * STUECK), satz.bytes);
+  } finally {
+    // A failed write leaves the piece fetched ahead unused.
+    voraus?.abbrechen.abort();
   }
 }
 
-// Piece n of the package, fetched in one ranged request, as an ArrayBuffer of exactly its length.
+// Piece n of the package, fetched in one ranged request, as a Blob of exactly its length: stored so,
+// a read of a few bytes later reads those bytes alone, not the whole piece.
 // The piece goes into the database, so the browser's HTTP cache keeps no copy: a cache that holds
 // ranges of an older file under the same address answers the new version's first piece with the
 // part it could check instead of the whole range (Chromium does), and the download would fail.
-async function stueckHolen(satz, n) {
+async function stueckHolen(satz, n, signal) {
   const { von, bis } = bereich(n, satz.bytes);
-  const antwort = await fetch(satz.url, { headers: { Range: `bytes=${von}-${bis}` }, cache: 'no-store' });
+  const antwort = await fetch(satz.url, { headers: { Range: `bytes=${von}-${bis}` }, cache: 'no-store', signal });
   if (!(antwort.status === 206 || (antwort.status === 200 && anzahl(satz.bytes) === 1))) {
     antwort.body?.cancel().catch(() => {});
     throw new Error(`Server liefert keine Teilstücke (Status ${antwort.status})`);
   }
   const daten = await koerperLesen(antwort, bis - von + 1);
   if (!daten) throw new Error(`Stück ${n} unvollständig`);
-  return daten;
+  return new Blob([daten]);
 }
 
 // The body read into a buffer of the expected length, or null when it is shorter or longer or

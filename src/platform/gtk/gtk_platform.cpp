@@ -288,7 +288,17 @@ std::optional<Error> GtkPlatform::create_window(const WindowOptions& options) {
 
   auto& state = *impl_->windows.emplace_back(std::make_unique<WindowState>(WindowState{options}));
 
-  GObjectPtr<WebKitWebContext> context(webkit_web_context_new());
+  // Memory: one page that never navigates keeps no back/forward pages and only a small memory
+  // cache, and the web process frees its caches earlier, from 40 % of a 1 GiB limit, without ever
+  // being killed for its size.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, 1024);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.4);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.6);
+  GObjectPtr<WebKitWebContext> context(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr)));
+  webkit_memory_pressure_settings_free(pressure);
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context.get(), options.asset_scheme.c_str(),
                                          answer_asset_request, &state, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
