@@ -2,8 +2,10 @@
 # Runs a command in a network namespace of its own, so that the demo build's fixed loopback ports
 # (8787, 8788, 8789) belong to this one test file and the files can run side by side. Inside:
 # loopback, and a veth pair whose two ends both stay inside, because with loopback alone Chromium
-# and WebKitGTK count themselves offline. Needs root; tests/CMakeLists.txt tries it once at
-# configure time and otherwise lets the files take turns on the ports.
+# and WebKitGTK count themselves offline, with a default route over it, because GLib's network
+# monitor (the web view's online flag) wants one. Nothing leaves the namespace. Needs root;
+# tests/CMakeLists.txt tries it once at configure time and otherwise lets the files take turns on
+# the ports.
 set -eu
 PATH=/usr/sbin:/sbin:$PATH
 export PATH
@@ -14,5 +16,6 @@ exec unshare --net -- /bin/sh -euc '
   ip addr add 10.77.0.2/24 dev qv1
   ip link set qv0 up
   ip link set qv1 up
+  ip route add default dev qv0
   exec "$@"
 ' eigenes-netz "$@"
