@@ -5,9 +5,8 @@
 // reach while the hazard sheet is open).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
-import { demoServerSuite } from './lib/demo-server.mjs';
-import { beobachten, fremdeFehler } from './lib/sitzung.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { demoServerSuite } from '../lib/demo-server.mjs';
 import { keepScreen } from './lib/karte.mjs';
 import { karteOeffnen, kamera, standortQuelle, lage, nah } from './lib/kartentab.mjs';
 import { navAnfragen } from './lib/nav.mjs';
