@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
-import { karteOeffnen, kamera, ziehen, fixMitBewegung, standortQuelle, lage, nah, hinweisText } from './lib/kartentab.mjs';
+import { karteOeffnen, kamera, ziehen, fixMitBewegung, standortQuelle, lage, nah, hinweisText, fixOhneBewegung } from './lib/kartentab.mjs';
 
 const VIEW = { width: 800, height: 600 };
 const suite = browserSuite({ contextOptions: { viewport: VIEW, deviceScaleFactor: 1 } });
@@ -16,21 +16,6 @@ const folgeZustand = (page) => page.evaluate(() => ({
   an: document.querySelector('[aria-label="Mein Standort folgen"]').classList.contains('an'),
   zentrieren: Boolean(document.querySelector('.zentrieren-unten') && !document.querySelector('.zentrieren-unten').hidden),
 }));
-
-// Sends a fix that must not move the camera: a hint is put up first, and the fix clears it.
-async function fixOhneBewegung(page, quelle, fix) {
-  // A drag ends with a glide of its own; the camera is compared once it has come to rest.
-  await page.waitForFunction(() => !qvKarteTest.karte().isMoving());
-  const vorher = await kamera(page);
-  await page.evaluate(() => {
-    const h = document.querySelector('.kartenhinweis');
-    h.textContent = 'wartet';
-    h.hidden = false;
-  });
-  await quelle.fix(fix);
-  await page.waitForFunction(() => document.querySelector('.kartenhinweis').hidden);
-  assert.deepEqual(await kamera(page), vorher, 'the camera stayed');
-}
 
 test('following: start, pause on a user drag only, "Zentrieren", "◎" while paused, and off', async () => {
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([8.4, 49.0], 12), qv_autozoom: 'false' } });

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { keepScreen } from './lib/karte.mjs';
-import { karteOeffnen, kamera, standortQuelle, lage, nah } from './lib/kartentab.mjs';
+import { karteOeffnen, kamera, standortQuelle, lage, nah, fixOhneBewegung } from './lib/kartentab.mjs';
 import { navAnfragen } from './lib/nav.mjs';
 
 const DESKTOP = { width: 1280, height: 800 };
@@ -46,20 +46,6 @@ async function routeGerahmt(page, quelle) {
   await ruhig(page);
 }
 
-// A fix that the map must not follow: a hint is put up first, and the fix clears it.
-async function fixOhneBewegung(page, quelle, fix) {
-  const vorher = await kamera(page);
-  await page.evaluate(() => {
-    const h = document.querySelector('.kartenhinweis');
-    h.textContent = 'wartet';
-    h.hidden = false;
-  });
-  await quelle.fix(fix);
-  await page.waitForFunction(() => document.querySelector('.kartenhinweis').hidden);
-  await ruhig(page);
-  assert.deepEqual(await kamera(page), vorher, 'the camera stayed on the route');
-}
-
 // The rectangle of an element, and whether two overlap.
 const rechteck = (page, sel) => page.locator(sel).first().evaluate((n) => {
   const r = n.getBoundingClientRect();
@@ -94,8 +80,8 @@ test('a found route stays framed while fixes come in; "◎" brings the camera ba
   }, linie), 0, 'no route point under the sheet');
 
   // The car drives on, far from the route's frame: the camera stays; no "Zentrieren" either.
-  await fixOhneBewegung(page, quelle, WEIT);
-  await fixOhneBewegung(page, quelle, { lat: WEIT.lat + 0.001, lng: WEIT.lng });
+  await fixOhneBewegung(page, quelle, WEIT, 'the camera stayed on the route');
+  await fixOhneBewegung(page, quelle, { lat: WEIT.lat + 0.001, lng: WEIT.lng }, 'the camera stayed on the route');
   assert.equal(await page.locator('.zentrieren-unten:not([hidden])').count(), 0);
   await keepScreen(page, 'nav-karte-route-gerahmt-1280');
   await page.setViewportSize({ width: 900, height: 700 });

@@ -2,6 +2,7 @@
 // map the app creates is recorded as it is made), the app opened signed in on the map tab, the
 // position sensor driven through Chromium's DevTools protocol, and the pin tile requests the demo
 // server saw.
+import assert from 'node:assert/strict';
 import { mitSpeicher } from './speicher.mjs';
 import { angemeldet } from './mitglied.mjs';
 import { anfragen } from '../../lib/sitzung.mjs';
@@ -141,6 +142,23 @@ export async function fixMitBewegung(page, quelle, fix) {
   const bewegt = page.evaluate((bei) => qvKarteTest.naechstesMoveend(bei), [fix.lng, fix.lat]);
   await quelle.fix(fix);
   return bewegt;
+}
+
+// Sends a fix that must not move the camera: a hint is put up first and the fix clears it; the
+// camera is compared at rest before and after (a drag ends with a glide of its own).
+export async function fixOhneBewegung(page, quelle, fix, was = 'the camera stayed') {
+  const ruhig = () => page.waitForFunction(() => !qvKarteTest.karte().isMoving());
+  await ruhig();
+  const vorher = await kamera(page);
+  await page.evaluate(() => {
+    const h = document.querySelector('.kartenhinweis');
+    h.textContent = 'wartet';
+    h.hidden = false;
+  });
+  await quelle.fix(fix);
+  await page.waitForFunction(() => document.querySelector('.kartenhinweis').hidden);
+  await ruhig();
+  assert.deepEqual(await kamera(page), vorher, was);
 }
 
 // A stored camera as the settings hold it; coordinates close enough to count as the same; the hint shown.
