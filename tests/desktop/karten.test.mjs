@@ -20,8 +20,9 @@ const KARTE_TAB = [213, 780];
 const KONTO_TAB = [1067, 780];
 const OFFLINE_KARTEN = [640, 566];
 // A point of the beta card's sign-up button (primary colour) above it, once the card is complete.
-const BETA_KNOPF = [100, 442];
-const ERSTES_PAKET = [300, 174];
+// The account screen and the manager stand in a centred column from x = 320.
+const BETA_KNOPF = [420, 442];
+const ERSTES_PAKET = [640, 174];
 const MODUS = [1244, 644];
 // The map area left of the round buttons, sampled on a 40 × 24 grid.
 const KARTENFLAECHE = [[0, 60, 1200, 620], [40, 24]];

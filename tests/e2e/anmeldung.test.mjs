@@ -3,7 +3,7 @@
 // that are not what a client hopes for.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, beobachten, fremdeFehler, ohneTokens } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler, ohneTokens, GERAET } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { DEMO_KONTO, OFFENES_KONTO, anfragen, passwortGilt, P } from '../lib/sitzung.mjs';
@@ -104,7 +104,7 @@ const LOGIN = [
 
 // The five screens: how to get there, and what they show.
 const SCHIRME = [
-  { name: 'Anmeldung', hin: async () => {}, bild: LOGIN, felder: ['em', 'pw'], knopf: 'Anmelden' },
+  { name: 'Anmeldung', hin: async () => {}, bild: LOGIN, felder: ['em', 'pw'], knopf: 'Anmelden', pfad: 'auth/login' },
   {
     name: 'Registrierung',
     hin: zurRegistrierung,
@@ -121,6 +121,7 @@ const SCHIRME = [
     ],
     felder: ['em', 'pw'],
     knopf: 'Code per E-Mail senden',
+    pfad: 'auth/register',
   },
   {
     name: 'Code-Eingabe',
@@ -137,6 +138,7 @@ const SCHIRME = [
     ],
     felder: ['cd'],
     knopf: 'Bestätigen',
+    pfad: 'auth/confirm',
   },
   {
     name: 'Passwort vergessen',
@@ -154,6 +156,7 @@ const SCHIRME = [
     ],
     felder: ['em'],
     knopf: 'Code senden',
+    pfad: 'auth/password-reset-request',
   },
   {
     name: 'Neues Passwort',
@@ -170,6 +173,7 @@ const SCHIRME = [
     ],
     felder: ['cd', 'pw'],
     knopf: 'Passwort ändern',
+    pfad: 'auth/password-reset',
   },
 ];
 
@@ -182,19 +186,22 @@ for (const schirm of SCHIRME) {
     assert.deepEqual(fremdeFehler(konsole), []);
   });
 
-  test(`${schirm.name}: die Eingabetaste sendet nichts, nur der Knopf`, async () => {
+  test(`${schirm.name}: die Eingabetaste sendet wie der Knopf, einmal; ein gehaltener Versand endet deutsch`, async () => {
     const { page } = await oeffne();
     await schirm.hin(page);
-    const vorher = (await anfragen(demo)).length;
-    for (const id of schirm.felder) {
-      await eingabe(page, id).fill('etwas 123');
-      await eingabe(page, id).press('Enter');
-    }
-    assert.equal(await titel(page), schirm.bild.find((z) => z.startsWith('h1 ')).slice(3));
+    const pfad = P + schirm.pfad;
+    await demo.rule({ method: 'POST', path: pfad, hang: true });
+    for (const id of schirm.felder) await eingabe(page, id).fill('etwas 123');
+    await eingabe(page, schirm.felder.at(-1)).press('Enter');
+    await demo.waitForLog((log) => log.some((a) => a.path === pfad), 'the request sent by Enter');
+    // While it is under way the button is disabled and a second Enter sends nothing.
+    assert.equal(await knopf(page, schirm.knopf).isDisabled(), true);
+    await eingabe(page, schirm.felder[0]).press('Enter');
+    assert.equal((await anfragen(demo)).filter((a) => a.path === pfad).length, 1);
+    // The server lets go without an answer: the German text, and the button can be pressed again.
+    await demo.reset();
+    await page.locator('.fehler', { hasText: KEINE_VERBINDUNG }).waitFor();
     assert.equal(await knopf(page, schirm.knopf).isEnabled(), true);
-    // The button's own request is answered after one the Enter key would have sent before it.
-    await druecke(page, schirm.knopf);
-    assert.equal((await anfragen(demo)).slice(vorher).length, 1);
   });
 
   if (schirm.bild[0] === 'button.zurueck ‹ Zurück') {
@@ -231,7 +238,7 @@ test('Anmelden mit dem Demo-Konto: gekürzte Adresse, Passwort wie getippt, dann
   assert.deepEqual(await angemeldetZustand(page), {
     leiste: false, an: ['handbuch'], titel: 'Fehlersuche', tok: ['string', 'string', 'number', true], konto: DEMO_KONTO.email,
   });
-  assert.deepEqual(await gesendet(), [['auth/login', { email: DEMO_KONTO.email, password: '***', geraet: 'iPhone (App)' }]]);
+  assert.deepEqual(await gesendet(), [['auth/login', { email: DEMO_KONTO.email, password: '***', geraet: GERAET }]]);
   const t = JSON.parse(await page.evaluate(() => localStorage.getItem('qv_tok')));
   ohneTokens(konsole, [t.a, t.r]);
   assert.deepEqual(fremdeFehler(konsole), []);
@@ -247,7 +254,7 @@ test('Anmelden mit falschem Passwort: Meldung des Servers, Eingaben bleiben, Kno
   assert.equal(await knopf(page, 'Anmelden').isEnabled(), true);
   assert.equal(await page.evaluate(() => localStorage.getItem('qv_tok')), null);
   // The trailing space went to the server as typed: it compares passwords exactly and refused.
-  assert.deepEqual(await gesendet(), [['auth/login', { email: DEMO_KONTO.email, password: '***', geraet: 'iPhone (App)' }]]);
+  assert.deepEqual(await gesendet(), [['auth/login', { email: DEMO_KONTO.email, password: '***', geraet: GERAET }]]);
   assert.deepEqual(fremdeFehler(konsole), []);
 });
 
@@ -265,8 +272,8 @@ test('Registrieren, Code bestätigen: Leiste und beim ersten Start die Karte', a
   });
   assert.equal(await page.evaluate(() => localStorage.getItem('qv_tab')), '"karte"');
   assert.deepEqual(await gesendet(), [
-    ['auth/register', { email: 'Neu.Mitglied@example.org', password: '***', geraet: 'iPhone (App)' }],
-    ['auth/confirm', { email: 'Neu.Mitglied@example.org', code: String(code), geraet: 'iPhone (App)' }],
+    ['auth/register', { email: 'Neu.Mitglied@example.org', password: '***', geraet: GERAET }],
+    ['auth/confirm', { email: 'Neu.Mitglied@example.org', code: String(code), geraet: GERAET }],
   ]);
   // The password was registered as typed, with its trailing space.
   assert.deepEqual([await passwortGilt(demo, 'neu.mitglied@example.org', 'mit Leerzeichen am Ende '),
@@ -291,32 +298,33 @@ test('Anmelden mit unbestätigtem Konto führt ohne Fehler zur Code-Eingabe, dan
   assert.deepEqual(fremdeFehler(konsole), []);
 });
 
-test('Neuen Code senden: ohne Sperre, meldet den Versand; ohne Netz der eigene Text des Browsers', async () => {
+test('Neuen Code senden: einmal je Klick, meldet den Versand; gehalten oder ohne Netz auf Deutsch', async () => {
   const { page } = await oeffne();
   await registrieren(page, 'neu@example.org', 'lang genug 123');
   await knopf(page, 'Neuen Code senden').click();
   await page.locator('.fehler', { hasText: 'Neuer Code ist unterwegs.' }).waitFor();
   assert.deepEqual((await gesendet()).at(-1), ['auth/resend-code', { email: 'neu@example.org' }]);
 
-  // While the server holds the request, nothing on the screen is disabled.
+  // While the server holds the request the link is disabled: a second click sends nothing.
   await demo.rule({ method: 'POST', path: P + 'auth/resend-code', hang: true });
   await knopf(page, 'Neuen Code senden').click();
   await demo.waitForLog((log) => log.filter((a) => a.method === 'POST' && a.path === P + 'auth/resend-code').length === 2, 'the second request for a code');
-  assert.equal(await page.locator('#ansicht button:disabled').count(), 0);
-  // Released without an answer: the browser's own text, untranslated.
+  assert.equal(await knopf(page, 'Neuen Code senden').isDisabled(), true);
+  await knopf(page, 'Neuen Code senden').click({ force: true });
+  assert.equal((await anfragen(demo)).filter((a) => a.path === P + 'auth/resend-code').length, 2);
+  // Released without an answer: the German text, not the engine's.
   await demo.reset();
-  await page.locator('.fehler', { hasText: 'Failed to fetch' }).waitFor();
-  assert.equal(await zeile(page), 'Failed to fetch');
+  await page.locator('.fehler', { hasText: KEINE_VERBINDUNG }).waitFor();
+  assert.equal(await knopf(page, 'Neuen Code senden').isEnabled(), true);
 
-  // Without a network the button work translates the failure, the link does not.
+  // Without a network both the button and the link say it in German.
   await suite.context.setOffline(true);
   await eingabe(page, 'cd').fill('123456');
   await druecke(page, 'Bestätigen');
   assert.equal(await zeile(page), KEINE_VERBINDUNG);
   assert.equal(await knopf(page, 'Bestätigen').isEnabled(), true);
-  await knopf(page, 'Neuen Code senden').click();
-  await page.locator('.fehler', { hasText: 'Failed to fetch' }).waitFor();
-  assert.equal(await zeile(page), 'Failed to fetch');
+  await druecke(page, 'Neuen Code senden');
+  assert.equal(await zeile(page), KEINE_VERBINDUNG);
 });
 
 test('Passwort vergessen: Code anfordern, neues Passwort setzen, leere Anmeldung, neues Passwort gilt', async () => {

@@ -4,7 +4,7 @@
 // copy of the app's modules (lib/innen.mjs) inside the real frame page.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, ANSICHT, beobachten, fremdeFehler, ohneTokens } from './lib/harness.mjs';
+import { browserSuite, ANSICHT, beobachten, fremdeFehler, ohneTokens, KONFIG } from './lib/harness.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
@@ -63,14 +63,18 @@ const abgelaufen = (page) => page.evaluate(() => {
   localStorage.setItem('qv_tok', JSON.stringify({ ...t, bis: 0 }));
 });
 
-test('BASE und V1 kommen aus dem Bau, das Gerät heißt immer gleich', async () => {
+test('BASE und V1 kommen aus dem Bau, das Gerät nennt die Plattform des Baus', async () => {
   const { page } = await oeffne();
   const r = await page.evaluate(() => {
     const { BASE, V1, geraet } = window.qvInnen;
     return { BASE, V1, geraet: geraet() };
   });
-  assert.deepEqual(r, { BASE: demo.origin + '/wp-json/', V1: demo.origin + '/wp-json/quarvel/v1/', geraet: 'iPhone (App)' });
+  assert.deepEqual(r, { BASE: demo.origin + '/wp-json/', V1: demo.origin + '/wp-json/quarvel/v1/', geraet: `${PLATTFORM_HIER} (App)` });
+  assert.equal(KONFIG.PLATTFORM, PLATTFORM_HIER);
 });
+
+// The platform name a build on this machine carries.
+const PLATTFORM_HIER = { linux: 'Linux', win32: 'Windows' }[process.platform];
 
 // What tokenSpeichern makes of a token answer, at a fixed time.
 const JETZT = Date.UTC(2026, 5, 1, 12, 0, 0);

@@ -4,7 +4,7 @@
 // a network failure.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler, KONFIG } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
@@ -91,7 +91,7 @@ test('Anmeldung: nur Datenschutz angehakt reicht nicht, der Text hakt an, dann a
   await knopf(page, 'Als Betatester anmelden').click();
   await page.locator(KARTE, { hasText: 'Du bist Betatester.' }).waitFor();
   assert.deepEqual(await karte(page), ['b Beta-Test', 'p Du bist Betatester. Danke, dass du mithilfst!']);
-  assert.deepEqual(await gesendet('me/tester'), [{ ds_ok: true, bed_ok: true, modell: 'iPhone' }]);
+  assert.deepEqual(await gesendet('me/tester'), [{ ds_ok: true, bed_ok: true, modell: KONFIG.PLATTFORM }]);
   assert.deepEqual(fremdeFehler(konsole), []);
 });
 
@@ -104,7 +104,7 @@ test('Anmeldung ohne Bedingungen: ein Haken genügt, bed_ok false; volle Plätze
   await page.locator('#bt-ds').check();
   await knopf(page, 'Als Betatester anmelden').click();
   await page.locator(KARTE, { hasText: 'Warteliste' }).waitFor();
-  assert.deepEqual(await gesendet('me/tester'), [{ ds_ok: true, bed_ok: false, modell: 'iPhone' }]);
+  assert.deepEqual(await gesendet('me/tester'), [{ ds_ok: true, bed_ok: false, modell: KONFIG.PLATTFORM }]);
 });
 
 test('Anmeldung scheitert: ohne Netz "Keine Verbindung. Bitte später noch einmal.", sonst die Meldung; Knopf wieder frei', async () => {
@@ -195,12 +195,12 @@ for (const fall of BEDINGUNGEN) {
   });
 }
 
-test('Zustimmen scheitert: ohne Netz der Text des Browsers, sonst die Meldung; Knopf wieder frei', async () => {
+test('Zustimmen scheitert: ohne Netz der deutsche Netztext, sonst die Meldung; Knopf wieder frei', async () => {
   const { page } = await oeffne();
   await zuDenBedingungen(page);
   const zustimmen = knopf(page, 'Ich stimme zu');
   for (const [regel, text] of [
-    [{ drop: true }, 'Failed to fetch'],
+    [{ drop: true }, 'Keine Verbindung. Bitte Netz prüfen.'],
     [{ status: 409, body: { code: 'tkw_keine_bedingungen', message: 'Es gibt gerade keine Teilnahmebedingungen zu bestätigen.' } }, 'Es gibt gerade keine Teilnahmebedingungen zu bestätigen.'],
   ]) {
     await demo.rule({ method: 'POST', path: P + 'me/bedingungen', ...regel });

@@ -375,11 +375,11 @@ async function alleLadenMitTexten(page) {
   return texte.map(([t]) => t);
 }
 
-test('Alle laden: Fortschritt je Modell, ein fehlendes Modell übersprungen, danach alles ohne Netz da', async () => {
+test('Alle laden: Fortschritt je Modell, ein fehlendes Modell übersprungen und gezählt, danach der Rest ohne Netz da', async () => {
   await demo.rule({ method: 'GET', path: P + 'pakete/ketten/hallbeck-g4', status: 500 });
   const { page } = await oeffne({ tab: 'konto' });
   const texte = await alleLadenMitTexten(page);
-  assert.deepEqual(texte, [...TITEL.map((_, i) => `Lade ${i + 1} von 7 …`), 'Alle Fahrzeuge sind jetzt offline verfügbar.']);
+  assert.deepEqual(texte, [...TITEL.map((_, i) => `Lade ${i + 1} von 7 …`), '1 von 7 Fahrzeugen konnte nicht geladen werden.']);
   const schluessel = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('qv_paket_')).sort());
   assert.deepEqual(schluessel, [
     'qv_paket_index', 'qv_paket_k_aesling-fjellrunner', 'qv_paket_k_arvik-steppenfuchs', 'qv_paket_k_borgmann-kastenwagen 4x4',
@@ -397,4 +397,54 @@ test('Alle laden: leeres Index-Objekt sofort fertig; Index nicht zu haben: "Lade
   await page.evaluate(() => localStorage.removeItem('qv_paket_index'));
   await demo.rule({ method: 'GET', path: INDEX, drop: true });
   assert.deepEqual(await alleLadenMitTexten(page), ['Laden nicht möglich. Bitte Netz prüfen.']);
+});
+
+test('Alle laden: läuft weiter beim Verlassen, gesperrt beim Wiederkommen, nie zwei Läufe; zählt, was fehlt', async () => {
+  await demo.rule({ method: 'GET', path: P + 'pakete/ketten/aesling-fjellrunner', status: 500 });
+  await demo.rule({ method: 'GET', path: P + 'pakete/ketten/morvan-sierra', hang: true });
+  const { page } = await oeffne({ tab: 'konto' });
+  await page.locator('#ansicht h1', { hasText: 'Konto' }).waitFor();
+  const knopf = page.locator('#ansicht button', { hasText: 'Alle Fahrzeuge offline laden' });
+  const status = page.locator('#ansicht > .seite > p.klein').nth(1);
+  await knopf.click();
+  await demo.waitForLog((log) => log.some((a) => a.path === P + 'pakete/ketten/morvan-sierra'), 'the held model');
+  // Away to the fault finder and back: the run goes on, its button stays disabled, its line shows it.
+  await page.locator('#leiste button[data-tab="handbuch"]').click();
+  await page.locator('#ansicht h1', { hasText: 'Fehlersuche' }).waitFor();
+  await page.locator('#leiste button[data-tab="konto"]').click();
+  await page.locator('#ansicht h1', { hasText: 'Konto' }).waitFor();
+  assert.equal(await knopf.isDisabled(), true);
+  assert.equal(await status.textContent(), 'Lade 5 von 7 …');
+  await knopf.click({ force: true });
+  assert.equal((await indexAnfragen()).length, 1, 'one run only');
+  // The server lets the held model go without an answer: the run ends and counts both failures.
+  await demo.reset();
+  await page.locator('#ansicht > .seite > p.klein', { hasText: '2 von 7 Fahrzeugen konnten nicht geladen werden.' }).waitFor();
+  assert.equal(await knopf.isEnabled(), true);
+});
+
+test('a server that does not answer: the stored copy after 3 s, replaced when the newer package arrives', async () => {
+  const alt = { etag: '"alt"', daten: { modelle: { 'alt-modell': { titel: 'Altes Modell', ketten: 1 } } } };
+  await mitSpeicher(suite.context, { ...(await angemeldet(demo, { tab: 'handbuch' })), qv_paket_index: JSON.stringify(alt) });
+  // The index request is held in the page until the test lets it go.
+  await suite.context.addInitScript(() => {
+    const echt = window.fetch;
+    window.fetch = (url, o) => {
+      if (!String(url).endsWith('pakete/ketten_index')) return echt(url, o);
+      return new Promise((weiter) => { window.__loslassen = () => weiter(echt(url, o)); });
+    };
+  });
+  const page = await suite.context.newPage();
+  await page.clock.install();
+  await page.goto(suite.server.url('/'));
+  await page.waitForFunction(() => typeof window.__loslassen === 'function');
+  await page.clock.runFor(2900);
+  assert.equal(await info(page).textContent(), 'Lade …');
+  await page.clock.runFor(100);
+  await page.locator('#ansicht .liste button', { hasText: 'Altes Modell' }).waitFor();
+  assert.equal(await info(page).textContent(), '');
+  await page.evaluate(() => window.__loslassen());
+  await page.locator('#ansicht .liste button', { hasText: TITEL[0] }).waitFor();
+  assert.deepEqual((await listenTitel(page)).length, TITEL.length);
+  assert.notEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('qv_paket_index'))).etag, '"alt"');
 });

@@ -65,7 +65,7 @@ test('following without the permission: the hint, and the state stays off', asyn
   await page.evaluate(() => qvKarteTest.ruhig());
   await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
   await page.waitForFunction(() => !document.querySelector('.kartenhinweis').hidden);
-  assert.equal(await hinweisText(page), 'Standort ist aus. Du kannst ihn in den iPhone-Einstellungen erlauben.');
+  assert.equal(await hinweisText(page), 'Standort ist aus. Du kannst ihn in den Systemeinstellungen erlauben.');
   assert.deepEqual(await folgeZustand(page), { an: false, zentrieren: false });
 });
 

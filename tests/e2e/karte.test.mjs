@@ -41,12 +41,14 @@ test('first start: the screen elements in order, the camera of a first start, ke
     ['.ortsknopf', 'Online', 'Offline-Karte umschalten', false],
   ]);
   assert.deepEqual(await kamera(page), { c: [10, 51], z: 5 });
-  const link = await page.evaluate(() => {
-    const a = [...document.querySelectorAll('#kartenflaeche .maplibregl-ctrl-bottom-left .maplibregl-ctrl-attrib a')]
-      .find((l) => l.textContent.includes('OpenStreetMap'));
-    return { text: a.textContent, target: a.target, rel: a.rel, https: a.href.startsWith('https://') };
-  });
-  assert.deepEqual(link, { text: '© OpenStreetMap-Mitwirkende', target: '_blank', rel: 'noopener noreferrer', https: true });
+  // The demo build's raster tiles credit the data they are drawn from.
+  const links = await page.evaluate(() => [...document.querySelectorAll('#kartenflaeche .maplibregl-ctrl-bottom-left .maplibregl-ctrl-attrib a')]
+    .map((a) => ({ text: a.textContent, href: a.href, target: a.target, rel: a.rel })));
+  assert.deepEqual(links, [
+    { text: 'Natural Earth', href: 'https://www.naturalearthdata.com/', target: '_blank', rel: 'noopener noreferrer' },
+    { text: 'GeoNames', href: 'https://www.geonames.org/', target: '_blank', rel: 'noopener noreferrer' },
+  ]);
+  assert.match(await page.locator('#kartenflaeche .maplibregl-ctrl-attrib-inner').textContent(), /GeoNames \(CC BY 4\.0\)/);
   await keepScreen(page, 'karte-erster-start');
 
   const bewegt = page.evaluate(() => qvKarteTest.naechstesMoveend());

@@ -89,7 +89,7 @@ test('the screen in order, with the status line of each state', async () => {
   assert.deepEqual(await zeilen(page), [
     'button.zurueck ‹ Konto',
     'h1 Offline-Karten',
-    'p.klein Lade die Länder, in denen du unterwegs bist, am besten im WLAN. Danach funktioniert die Karte ohne Netz. Die Pakete brauchen Platz auf dem iPhone.',
+    'p.klein Lade die Länder, in denen du unterwegs bist, am besten im WLAN. Danach funktioniert die Karte ohne Netz. Die Pakete brauchen Platz auf diesem Computer.',
     'p.klein',
     'div.liste Deutschland16 MB · angefangenÖsterreich8 MBSchweiz0 MB · angefangenTestgebietGeladen · 0 MB'
       + 'AltGeladen · 0 MB · nicht mehr in der Kartenliste',
@@ -174,7 +174,7 @@ test('a loaded package is deleted only after yes to the question; then the list 
     (antwort ? d.accept() : d.dismiss()).catch(() => {});
   });
   await knopf(page, 'Testgebiet').click();
-  assert.deepEqual(fragen, [['confirm', 'Testgebiet vom iPhone löschen?']]);
+  assert.deepEqual(fragen, [['confirm', 'Testgebiet von diesem Computer löschen?']]);
   assert.equal(await zeile(page, 'Testgebiet').textContent(), 'Geladen · 0 MB');
   assert.notEqual(await satz(page, 'testgebiet'), null);
 
@@ -336,7 +336,7 @@ for (const fall of gespeicherteFaelle) {
 
     await knopf(page, 'Alt').click();
     await page.waitForFunction(() => ![...document.querySelectorAll('#ansicht .liste button')].some((b) => b.textContent.startsWith('Alt')));
-    assert.deepEqual(fragen, ['Alt vom iPhone löschen?']);
+    assert.deepEqual(fragen, ['Alt von diesem Computer löschen?']);
     assert.deepEqual(await eintraege(), fall.nachher);
     assert.equal(await satz(page, 'alt'), null);
     assert.equal(await platz(page).textContent(), `Alle Pakete zusammen: ${mbText(schweiz.bytes)}`);

@@ -33,17 +33,19 @@ async function kopfFertig(page) {
   return kopf(page);
 }
 
-test('Kontoseite: dreizehn Elemente in ihrer Reihenfolge', async () => {
+test('Kontoseite: fünfzehn Elemente in ihrer Reihenfolge', async () => {
   const { page, konsole } = await oeffne();
   await kopfFertig(page);
   await page.waitForFunction(() => !document.querySelectorAll('#ansicht > .seite > .karte')[1].textContent.includes('wird geprüft'));
   const bild = await zeilen(page);
-  assert.equal(bild.length, 13);
+  assert.equal(bild.length, 15);
   assert.deepEqual([bild[0], bild[1], bild[2].slice(0, 19)], ['h1 Konto', 'div.karte Kim Schrauber · demo@quarvel.test', 'div.karte Beta-Test']);
   assert.deepEqual(bild.slice(3), [
     'button.knopf.zweit Offline-Karten',
     'button.knopf.zweit Alle Fahrzeuge offline laden',
     'p.klein',
+    'label[sprache] Sprache der Ansagen',
+    'select SystemspracheDeutschEnglish',
     'button.knopf.zweit Meine Daten ansehen',
     'button.knopf.zweit Abmelden',
     'h2 Rechtliches',
@@ -100,6 +102,8 @@ test('Abmelden mit Netz: der Server beendet die Sitzung, danach gilt das Refresh
   await knopf(page, 'Abmelden').click();
   await page.locator('#ansicht h1', { hasText: 'Quarvel' }).waitFor();
   const tok = JSON.parse(speicher.qv_tok);
+  // Sent in the background, after the sign-in screen is shown.
+  await demo.waitForLog((log) => log.some((a) => a.path === P + 'auth/logout'), 'the logout');
   const abmeldung = (await anfragen(demo)).filter((a) => a.path === P + 'auth/logout');
   assert.deepEqual(abmeldung.map((a) => a.headers.authorization), ['Bearer ' + tok.a]);
   const r = await fetch(demo.origin + P + 'auth/refresh', { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ refresh_token: tok.r }) });
@@ -182,11 +186,26 @@ test('Meine Daten: verschachtelt mit zwei Leerzeichen je Ebene, Text wörtlich; 
   assert.deepEqual(fremdeFehler(konsole), []);
 });
 
-test('Meine Daten nach abgelehnter Erneuerung: "abgemeldet"', async () => {
-  const { page } = await oeffne({ speicher: { qv_tok: JSON.stringify({ a: 'alt', r: 'verbraucht', bis: 0 }) } });
-  await knopf(page, 'Meine Daten ansehen').click();
-  await page.waitForFunction(() => document.querySelector('#ansicht pre').textContent !== 'Lade …');
-  assert.equal(await page.locator('#ansicht pre').textContent(), 'abgemeldet');
+test('Abgelehnte Erneuerung beim Öffnen des Kontos: die Anmeldung', async () => {
+  const verbraucht = JSON.stringify({ a: 'alt', r: 'verbraucht', bis: 0 });
+  // Opening the account screen: its own requests learn it first.
+  await mitSpeicher(suite.context, { qv_tok: verbraucht, qv_tab: '"konto"' });
+  const seite = await suite.context.newPage();
+  await seite.goto(suite.server.url('/'));
+  await seite.locator('#ansicht h1', { hasText: /^Quarvel$/ }).waitFor();
+  assert.equal(await seite.evaluate(() => localStorage.getItem('qv_tok')), null);
+  assert.equal(await seite.locator('#leiste').isHidden(), true);
+});
+
+test('Abgelehnte Erneuerung in "Meine Daten": die Anmeldung statt "abgemeldet"', async () => {
+  const verbraucht = JSON.stringify({ a: 'alt', r: 'verbraucht', bis: 0 });
+  // Signed in, then the session ends while the member is on the account screen.
+  const zweite = await oeffne();
+  await kopfFertig(zweite.page);
+  await zweite.page.evaluate((t) => localStorage.setItem('qv_tok', t), verbraucht);
+  await knopf(zweite.page, 'Meine Daten ansehen').click();
+  await zweite.page.locator('#ansicht h1', { hasText: /^Quarvel$/ }).waitFor();
+  assert.equal(await zweite.page.locator('#ansicht pre').count(), 0);
 });
 
 async function zumLoeschen(page) {

@@ -15,6 +15,7 @@ const demo = demoServerSuite();
 
 const FREIBURG = { lat: 47.9959, lng: 7.85222 };
 const ALLGEMEIN = 'Das hat gerade nicht geklappt. Bitte versuche es gleich noch einmal.';
+const OHNE_NETZ = 'Ohne Netz kann ich keine neue Route berechnen. Eine schon berechnete Route bleibt nutzbar.';
 const HOUR = 3600 * 1000;
 
 const setzePos = (page, pos) => page.evaluate((p) => { window.__nav.pos = p; }, pos);
@@ -110,7 +111,7 @@ test('the search steps in their order, with the texts of each failure and of bad
     ['geocoding as a list', FREIBURG, false, [geo([ort])], 'abc', 'Ort nicht gefunden.', ['geocode']],
     ['a server error with an HTML body', FREIBURG, false, [geo('<html><body><h1>502 Bad Gateway</h1></body></html>', { status: 502, content_type: 'text/html' })], 'abc', 'Fehler 502', ['geocode']],
     ['HTML with status 200', FREIBURG, false, [geo('<!DOCTYPE html><p>Wartung</p>', { content_type: 'text/html' })], 'abc', 'Ort nicht gefunden.', ['geocode']],
-    ['the connection drops', FREIBURG, false, [geo('', { drop: true })], 'abc', ALLGEMEIN, ['geocode']],
+    ['the connection drops', FREIBURG, false, [geo('', { drop: true })], 'abc', OHNE_NETZ, ['geocode']],
     ['a route with one usable point', FREIBURG, false, [geo(ort), route({ points: [{ lat: 48, lng: 7.8 }, { lat: null, lng: 7.9 }, [null, 48], { lat: 'NaN', lng: 7 }, 'x', 5] })], 'abc', 'Es gibt gerade keine Route dorthin.', ['geocode', 'route-calculate']],
     ['route points that are no list', FREIBURG, false, [geo(ort), route({ points: { lat: 48, lng: 7.8 } })], 'abc', 'Es gibt gerade keine Route dorthin.', ['geocode', 'route-calculate']],
     ['route answer without points', FREIBURG, false, [geo(ort), route('null')], 'abc', 'Es gibt gerade keine Route dorthin.', ['geocode', 'route-calculate']],
@@ -266,6 +267,31 @@ test('"Schließen" closes the sheet and removes the line; a later opening starts
   await tippe(page, 'Schließen');
   assert.deepEqual(await page.evaluate(() => [document.querySelectorAll('.nav-blatt').length, QvNav.beschaeftigt()]), [0, false]);
   assert.deepEqual((await linie(page)).ebenen, []);
+});
+
+test('no server reached: the same text in the window engine\'s wording and after a held request runs out of time', async () => {
+  const page = await neueSeite();
+  await setzePos(page, FREIBURG);
+  await oeffnen(page);
+  // The window's engine words it "Load failed" where Chromium says "Failed to fetch".
+  await page.evaluate(() => {
+    const echt = window.fetch;
+    window.fetch = (...a) => echt(...a).catch((e) => { throw e && e.message === 'Failed to fetch' ? new TypeError('Load failed') : e; });
+  });
+  await demo.rule({ method: 'POST', path: TC + 'geocode', drop: true });
+  await suche(page, 'Emmendingen');
+  assert.equal(await infoBis(page, nichtSuche, 'the other wording'), OHNE_NETZ);
+  // The server holds the request: after 20 s of page time the planner gives up with the same text.
+  await demo.rule({ method: 'POST', path: TC + 'geocode', hang: true });
+  const suchen = (log) => log.filter((a) => a.path === TC + 'geocode').length;
+  const vorher = suchen(await demo.log());
+  await suche(page, 'Emmendingen');
+  await demo.waitForLog((log) => suchen(log) > vorher, 'the held search');
+  assert.equal(await info(page), 'Suche …');
+  await page.clock.runFor(19_000);
+  assert.equal(await info(page), 'Suche …');
+  await page.clock.runFor(1_000);
+  assert.equal(await infoBis(page, nichtSuche, 'the time-out'), OHNE_NETZ);
 });
 
 test('an answer that arrives after the planner was closed is dropped', async () => {

@@ -274,15 +274,75 @@ test('card: a task whose answer fails closes without going anywhere', async () =
   assert.equal(await page.evaluate(() => document.querySelector('#leiste .an').dataset.tab), 'konto');
 });
 
-test('card: consent and message as built, consent has no other way out', async () => {
+test('card: consent as built; a click beside it does not close it, Escape does and sends nothing', async () => {
   const { page } = await mitKarte(EINWILLIGUNG);
   assert.deepEqual(await karte(page), [
     'b.qv-tp-t Treffen?', 'div.qv-tp-x Dürfen wir?', 'div.qv-tp-x.qv-tp-f[status] ',
     ['button.qv-tp-pri[button] Ja, gern', 'button.qv-tp-sec[button] Lieber nicht'],
   ]);
-  await page.keyboard.press('Escape');
   await page.mouse.click(5, 5);
   assert.equal(await offen(page), 1);
+  await page.keyboard.press('Escape');
+  assert.equal(await offen(page), 0);
+  assert.deepEqual(await gesendet(), []);
+});
+
+// Escape leaves every kind of card, at rest, while its answer is under way and after the answer
+// failed; it sends nothing of its own, as "later" would not, and the app behind works again.
+const ESCAPE = [
+  { name: 'a task at rest', popup: AUFGABE },
+  { name: 'a message at rest', popup: NACHRICHT },
+  { name: 'a feedback card at rest', popup: FEEDBACK },
+  { name: 'a task while accepting is under way (it then goes nowhere)', popup: AUFGABE, knopf: 'Los', regel: { hang: true } },
+  { name: 'a task while withdrawing is under way', popup: AUFGABE, knopf: 'Keine mehr', regel: { hang: true } },
+  { name: 'a feedback card while its answer is under way', popup: FEEDBACK, knopf: 'Gut', regel: { hang: true } },
+  { name: 'a consent card while its answer is under way', popup: EINWILLIGUNG, knopf: 'Ja, gern', regel: { hang: true } },
+  { name: 'a consent card after its answer failed', popup: EINWILLIGUNG, knopf: 'Lieber nicht', regel: { status: 500 }, gescheitert: true },
+];
+
+for (const f of ESCAPE) {
+  test(`escape closes ${f.name}`, async () => {
+    const { page } = await mitKarte(f.popup);
+    if (f.knopf) {
+      await demo.rule({ method: 'POST', path: ANTWORT, ...f.regel });
+      await knopf(page, f.knopf).click();
+      await demo.waitForLog((log) => log.some((a) => a.path === ANTWORT), 'the answer');
+      if (f.gescheitert) await page.locator('.qv-tp-f', { hasText: TEXTE.fehler }).waitFor();
+      // Sending once: the buttons are disabled while the answer is under way.
+      else assert.equal(await knopf(page, f.knopf).isDisabled(), true);
+    }
+    await page.keyboard.press('Escape');
+    assert.equal(await offen(page), 0);
+    assert.equal((await gesendet()).length, f.knopf ? 1 : 0);
+    assert.equal(await page.evaluate(() => document.getElementById('app').inert), false);
+    await page.locator('#leiste button[data-tab="handbuch"]').click();
+    await page.locator('#ansicht h1', { hasText: 'Fehlersuche' }).waitFor();
+  });
+}
+
+test('the card takes the keyboard: focus inside, Tab goes round its buttons, the frame behind is inert', async () => {
+  const { page } = await mitKarte(AUFGABE);
+  const fokus = () => page.evaluate(() => (document.activeElement.closest('.qv-tp-k') ? document.activeElement.textContent : null));
+  assert.equal(await fokus(), 'Los');
+  const reihum = [];
+  for (let i = 0; i < 5; i += 1) {
+    await page.keyboard.press('Tab');
+    reihum.push(await fokus());
+  }
+  assert.deepEqual(reihum, ['Später', 'Nein danke', 'Keine mehr', 'Los', 'Später']);
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await fokus(), 'Keine mehr');
+  assert.equal(await page.evaluate(() => document.getElementById('app').inert), true);
+  // The card's texts can be selected and copied; its buttons cannot.
+  const wahl = await page.evaluate(() => ['.qv-tp-t', '.qv-tp-x', '.qv-tp-z button'].map((k) => getComputedStyle(document.querySelector(k)).userSelect));
+  assert.deepEqual(wahl, ['text', 'text', 'none']);
+  // Enter on the focused button is a click: "Später" closes.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await fokus(), 'Später');
+  await page.keyboard.press('Enter');
+  assert.equal(await offen(page), 0);
 });
 
 test('feedback: the sentence is sent as typed, at most 300 characters, then thanks and closed 1.6 s later', async () => {

@@ -5,7 +5,7 @@
 // text for another try, and the card goes 1.5 s after the thanks.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler, KONFIG } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { DEMO_KONTO, P, anfragen } from '../lib/sitzung.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
@@ -15,7 +15,8 @@ const suite = browserSuite();
 const demo = demoServerSuite();
 
 const BERICHT = '/wp-json/tarnholm-knowledge-webapp/v1/problem-report';
-const FELDER = (text) => [['art', 'fehler'], ['text', text], ['app_ver', 'ios'], ['shell_ver', 'ios'], ['model', 'iPhone'], ['seite', 'ios-app']];
+const FELDER = (text) => [['art', 'fehler'], ['text', text], ['app_ver', KONFIG.VERSION], ['shell_ver', KONFIG.VERSION],
+  ['model', KONFIG.PLATTFORM], ['seite', KONFIG.PLATTFORM.toLowerCase() + '-app']];
 
 const screenshot = (page, mal = 1) => page.evaluate((mal) => {
   for (let i = 0; i < mal; i += 1) window.dispatchEvent(new Event('qv-screenshot'));

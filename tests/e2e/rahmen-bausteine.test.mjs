@@ -166,6 +166,23 @@ test('fehler beschreibt die erste Fehlerzeile des Dokuments', async () => {
   });
 });
 
+test('knopfLauf schreibt in die Zeile seines Bildschirms, nie in die eines später gezeigten', async () => {
+  const { page } = await oeffne();
+  const r = await page.evaluate(async () => {
+    const { seite, el, knopfLauf } = window.qvInnen;
+    const knopf = el('button', { class: 'knopf', text: 'Los' });
+    seite([knopf, el('div', { class: 'fehler' })]);
+    let scheitern;
+    const lauf = knopfLauf(knopf, () => new Promise((_, nein) => { scheitern = nein; }));
+    // Another screen is shown before the work fails.
+    seite([el('div', { class: 'fehler', text: 'neu' })]);
+    scheitern(new Error('zu spät'));
+    await lauf;
+    return [...document.querySelectorAll('.fehler')].map((z) => z.textContent);
+  });
+  assert.deepEqual(r, ['neu']);
+});
+
 // A screen with one button whose work the test controls, as the sign-in screens will have it.
 async function knopfSeite(page) {
   await page.evaluate(() => {
@@ -212,6 +229,7 @@ test('knopfLauf sperrt den Knopf während der Arbeit und gibt ihn danach frei', 
 const FEHLSCHLAEGE = [
   { name: 'Netzfehler', arbeit: 'async () => { throw new TypeError("Failed to fetch"); }', zeile: 'Keine Verbindung. Bitte Netz prüfen.' },
   { name: 'Netzfehler in WebKit', arbeit: 'async () => { throw new TypeError("Load failed"); }', zeile: 'Keine Verbindung. Bitte Netz prüfen.' },
+  { name: 'Zeitüberschreitung', arbeit: 'async () => { throw Object.assign(new Error("Zeitüberschreitung"), { name: "TimeoutError" }); }', zeile: 'Keine Verbindung. Bitte Netz prüfen.' },
   {
     name: 'Serverfehler mit Status und Code',
     arbeit: 'async () => { throw Object.assign(new Error("E-Mail oder Passwort falsch."), { status: 403, code: "x" }); }',

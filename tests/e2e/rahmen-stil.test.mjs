@@ -181,3 +181,36 @@ test('volle Breiten, gleiche Tabs, die Leiste am unteren Rand, die leere Fehlerz
   // The empty error line already takes the height of one line, so a message does not shift the screen.
   assert.ok(Math.abs(m.fehlerLeer - m.fehlerZeile) < 0.5, `${m.fehlerLeer} / ${m.fehlerZeile}`);
 });
+
+// On a wide desktop window the ordinary screens stand in a centred column of 640 px; a window of
+// 900 px keeps the full width with 16 px at the sides.
+const SPALTEN = [
+  { fenster: 1280, links: 320, breite: 640 },
+  { fenster: 1600, links: 480, breite: 640 },
+  { fenster: 1023, links: 16, breite: 991 },
+  { fenster: 900, links: 16, breite: 868 },
+];
+
+for (const { fenster, links, breite } of SPALTEN) {
+  test(`ein Fenster von ${fenster} px: Felder und Knöpfe ${breite} px breit ab x = ${links}`, async () => {
+    await page.setViewportSize({ width: fenster, height: 800 });
+    const m = await page.evaluate(() => ['#f', '#haupt', '#zweit', '.liste button', '.karte'].map((sel) => {
+      const r = document.querySelector(sel).getBoundingClientRect();
+      return [Math.round(r.left), Math.round(r.width)];
+    }));
+    // The scroll bar, if any, takes its width from the right side only.
+    for (const [l, b] of m) {
+      assert.equal(l, links);
+      assert.ok(Math.abs(b - breite) <= 16, `${b} ≈ ${breite}`);
+    }
+  });
+}
+
+test('Text zum Kopieren ist auswählbar, Knöpfe und Tabs nicht', async () => {
+  const wahl = await page.evaluate(() => ['h1', 'h2', 'p', 'p.klein', '.fehler', '#haupt', '.liste button', '#leiste button']
+    .map((sel) => [sel, getComputedStyle(document.querySelector(sel)).userSelect]));
+  assert.deepEqual(wahl, [
+    ['h1', 'text'], ['h2', 'text'], ['p', 'text'], ['p.klein', 'text'], ['.fehler', 'text'],
+    ['#haupt', 'none'], ['.liste button', 'none'], ['#leiste button', 'none'],
+  ]);
+});

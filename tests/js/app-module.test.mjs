@@ -66,9 +66,11 @@ test('the screens are imported by the entry alone; router and building blocks ar
   for (const s of SCREENS) assert.deepEqual(importeure(s), ['app/main.js'], s);
   assert.deepEqual(g.get('app/wege.js'), []);
   assert.deepEqual(g.get('app/bausteine.js'), []);
-  // The navigation screens take the shared building blocks only, not the app's frame.
+  assert.deepEqual(g.get('app/netz.js'), []);
+  // The navigation screens take the shared leaves only (building blocks, requests with a time
+  // limit), not the app's frame.
   const navUi = [...g].filter(([n]) => n.startsWith('nav-ui/')).flatMap(([, z]) => z).filter((z) => z.startsWith('app/'));
-  assert.deepEqual([...new Set(navUi)], ['app/bausteine.js']);
+  assert.deepEqual([...new Set(navUi)].sort(), ['app/bausteine.js', 'app/netz.js']);
 });
 
 test('every module of the app loads without a document: nothing is looked up before it is used', async () => {

@@ -60,26 +60,33 @@ test('announcements in English: the whole title in lower case, the U included', 
   }
 });
 
-test('friendly texts: plain messages pass, technical ones become the general text', () => {
+test('friendly texts: plain messages pass, no server reached reads as no network, technical ones become the general text', () => {
   const allgemein = 'Das hat gerade nicht geklappt. Bitte versuche es gleich noch einmal.';
+  const ohneNetz = 'Ohne Netz kann ich keine neue Route berechnen. Eine schon berechnete Route bleibt nutzbar.';
+  const zeit = Object.assign(new Error('Zeitüberschreitung'), { name: 'TimeoutError' });
   const faelle = [
     ['Ort nicht gefunden.', 'Ort nicht gefunden.'],
     ['Für diese Strecke gibt es keine Route.', 'Für diese Strecke gibt es keine Route.'],
     ['Fehler 502', 'Fehler 502'],
     ['', allgemein],
-    ['Failed to fetch', allgemein],
-    ['NetworkError when attempting to fetch resource.', allgemein],
+    ['Failed to fetch', ohneNetz],
+    ['Load failed', ohneNetz],
+    ['NetworkError when attempting to fetch resource.', ohneNetz],
+    ['abgemeldet', 'Du bist abgemeldet. Bitte melde dich im Konto neu an.'],
     ["Cannot read properties of undefined (reading 'lat')", allgemein],
     ['x.map is not a function', allgemein],
     ['Unexpected token < in JSON at position 0', allgemein],
     ['typeerror: NULL value', allgemein],
   ];
   for (const [nachricht, text] of faelle) assert.equal(freundlich(new Error(nachricht)), text, nachricht);
+  assert.equal(freundlich(zeit), ohneNetz);
   assert.equal(freundlich(undefined), allgemein);
   assert.equal(freundlich({ message: 42 }), allgemein);
   K.setSprache('en');
   try {
-    assert.equal(freundlich(new Error('Failed to fetch')), 'That did not work just now. Please try again in a moment.');
+    assert.equal(freundlich(new Error('Load failed')), 'Without a connection I cannot calculate a new route. A route already calculated stays usable.');
+    assert.equal(freundlich(new Error('abgemeldet')), 'You are signed out. Please sign in again under Konto.');
+    assert.equal(freundlich(new Error('typeerror: x')), 'That did not work just now. Please try again in a moment.');
   } finally {
     K.setSprache('de');
   }

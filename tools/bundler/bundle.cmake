@@ -6,6 +6,9 @@ if(NOT EXISTS ${PROJECT_SOURCE_DIR}/node_modules/esbuild/package.json)
 endif()
 
 set(QV_KONFIG_JS ${CMAKE_BINARY_DIR}/generated/www/konfig.js)
+# The attribution is markup with quotes of its own: escaped for the single-quoted text it lands in.
+string(REPLACE "\\" "\\\\" QV_TILE_ATTRIBUTION_JS "${QV_TILE_ATTRIBUTION}")
+string(REPLACE "'" "\\'" QV_TILE_ATTRIBUTION_JS "${QV_TILE_ATTRIBUTION_JS}")
 configure_file(${PROJECT_SOURCE_DIR}/www/konfig.js.in ${QV_KONFIG_JS} @ONLY)
 
 # qv_bundle(DIR ENTRIES path=name... DEPENDS file...): one command that writes DIR/name.js for each

@@ -1,7 +1,7 @@
 // Sign-in: the five screens of a member who is not signed in. The server checks every input; the
-// screens only trim the e-mail address and the code and send passwords exactly as typed. None of the
-// screens has a form, so the Enter key in a field sends nothing: only the buttons do.
-import { rahmen, el, seite, feld, wert, fehler, knopfLauf, logo } from './rahmen.js';
+// screens only trim the e-mail address and the code and send passwords exactly as typed. Enter in a
+// field presses the screen's main button.
+import { rahmen, el, seite, feld, wert, knopfLauf, logo, mitEnter } from './rahmen.js';
 import { api, V1, geraet, tokenSpeichern } from './api.js';
 import { start } from './tabs.js';
 
@@ -20,7 +20,7 @@ export function zeigeLogin() {
   const anmelden = el('button', { class: 'knopf', text: 'Anmelden' });
   const neu = el('button', { class: 'link', text: 'Neu hier? Konto anlegen' });
   const vergessen = el('button', { class: 'link', text: 'Passwort vergessen' });
-  seite([
+  const s = seite([
     logo(),
     el('h1', { text: 'Quarvel' }),
     el('p', { class: 'klein', text: 'Melde dich an, um Karte, Handbuch und Treffpunkte zu nutzen.' }),
@@ -32,6 +32,7 @@ export function zeigeLogin() {
     vergessen,
   ]);
 
+  mitEnter(s, anmelden);
   anmelden.addEventListener('click', () => knopfLauf(anmelden, async () => {
     const em = wert('em').trim();
     let antwort;
@@ -54,7 +55,7 @@ export function zeigeLogin() {
 
 function zeigeRegistrieren() {
   const senden = el('button', { class: 'knopf', text: 'Code per E-Mail senden' });
-  seite([
+  const s = seite([
     zurueckKnopf(),
     el('h1', { text: 'Konto anlegen' }),
     el('p', { class: 'klein', text: 'Du bekommst einen 6-stelligen Code per E-Mail.' }),
@@ -64,6 +65,7 @@ function zeigeRegistrieren() {
     el('div', { class: 'fehler' }),
   ]);
 
+  mitEnter(s, senden);
   senden.addEventListener('click', () => knopfLauf(senden, async () => {
     const em = wert('em').trim();
     await anmeldeAnfrage('auth/register', { email: em, password: wert('pw'), geraet: geraet() });
@@ -76,35 +78,33 @@ function zeigeCode(em) {
   code.setAttribute('inputmode', 'numeric');
   const bestaetigen = el('button', { class: 'knopf', text: 'Bestätigen' });
   const nochmal = el('button', { class: 'link', text: 'Neuen Code senden' });
-  seite([
+  const zeile = el('div', { class: 'fehler' });
+  const s = seite([
     zurueckKnopf(),
     el('h1', { text: 'Code eingeben' }),
     el('p', { class: 'klein', text: `Wir haben einen Code an ${em} geschickt. Er gilt 15 Minuten.` }),
     codeLabel,
     code,
     bestaetigen,
-    el('div', { class: 'fehler' }),
+    zeile,
     nochmal,
   ]);
+  mitEnter(s, bestaetigen);
 
   bestaetigen.addEventListener('click', () => knopfLauf(bestaetigen, async () => {
     tokenSpeichern(await anmeldeAnfrage('auth/confirm', { email: em, code: wert('cd').trim(), geraet: geraet() }));
     start();
   }));
-  // Deliberately not button work: nothing is disabled, and a failure is shown in the browser's own words.
-  nochmal.addEventListener('click', async () => {
-    try {
-      await anmeldeAnfrage('auth/resend-code', { email: em });
-      fehler('Neuer Code ist unterwegs.');
-    } catch (e) {
-      fehler(e.message);
-    }
-  });
+  // Button work too: one request per click, and a failure in German like every other.
+  nochmal.addEventListener('click', () => knopfLauf(nochmal, async () => {
+    await anmeldeAnfrage('auth/resend-code', { email: em });
+    zeile.textContent = 'Neuer Code ist unterwegs.';
+  }));
 }
 
 function zeigeReset() {
   const senden = el('button', { class: 'knopf', text: 'Code senden' });
-  seite([
+  const s = seite([
     zurueckKnopf(),
     el('h1', { text: 'Passwort vergessen' }),
     ...feld('em', 'E-Mail', 'email', 'username'),
@@ -112,6 +112,7 @@ function zeigeReset() {
     el('div', { class: 'fehler' }),
   ]);
 
+  mitEnter(s, senden);
   senden.addEventListener('click', () => knopfLauf(senden, async () => {
     const em = wert('em').trim();
     await anmeldeAnfrage('auth/password-reset-request', { email: em });
@@ -121,7 +122,7 @@ function zeigeReset() {
 
 function zeigeResetCode(em) {
   const aendern = el('button', { class: 'knopf', text: 'Passwort ändern' });
-  seite([
+  const s = seite([
     zurueckKnopf(),
     el('h1', { text: 'Neues Passwort' }),
     ...feld('cd', 'Code aus der E-Mail', 'text', 'one-time-code'),
@@ -130,6 +131,7 @@ function zeigeResetCode(em) {
     el('div', { class: 'fehler' }),
   ]);
 
+  mitEnter(s, aendern);
   aendern.addEventListener('click', () => knopfLauf(aendern, async () => {
     await anmeldeAnfrage('auth/password-reset', { email: em, code: wert('cd').trim(), password: wert('pw') });
     zeigeLogin();

@@ -2,6 +2,8 @@
 // through `api`; the token renewal sends its own.
 import { BASE } from './bausteine.js';
 import { sp } from './speicher.js';
+import { mitFrist } from './netz.js';
+import { GERAET } from './plattform.js';
 
 // The REST root of the community server, fixed at build time, and our own namespace.
 export { BASE };
@@ -13,7 +15,7 @@ const VORLAUF_S = 60;
 
 // The device label the server lists the sign-ins under.
 export function geraet() {
-  return 'iPhone (App)';
+  return GERAET;
 }
 
 // Signed in means a refresh token is stored: the access token may run out at any time and is renewed then.
@@ -37,12 +39,25 @@ export function tokenSpeichern(t) {
 
 // The body of an answer decoded as JSON, or undefined when it is empty, not JSON or cannot be read to
 // the end. The decoder's own error is never passed on: its message quotes the body, which may hold tokens.
+// A body that runs out of time is no empty answer: that failure is passed on.
 async function koerper(antwort) {
+  let text;
   try {
-    return JSON.parse(await antwort.text());
+    text = await antwort.text();
+  } catch (e) {
+    if (e && e.name === 'TimeoutError') throw e;
+    return undefined;
+  }
+  try {
+    return JSON.parse(text);
   } catch {
     return undefined;
   }
+}
+
+// The answer with its decoded body, read within the request's time limit.
+function senden(url, init) {
+  return mitFrist(url, init, async (antwort) => ({ antwort, gelesen: await koerper(antwort) }));
 }
 
 // The failure of an unsuccessful answer: the server's message and code when its body has them.
@@ -54,40 +69,52 @@ function antwortFehler(status, daten) {
   return e;
 }
 
-// The renewal under way, shared by every caller until it has settled.
+// The renewal under way, shared by every caller until it has settled, with the refresh token it sent.
 let erneuerung = null;
 
+// The stored refresh token, or null when nobody is signed in.
+function gespeichertesR() {
+  return angemeldet() ? sp('tok').r : null;
+}
+
 export function erneuern() {
-  if (!angemeldet()) return Promise.reject(new Error('abgemeldet'));
-  if (!erneuerung) {
-    const { r } = sp('tok');
-    erneuerung = (async () => {
-      const antwort = await fetch(V1 + 'auth/refresh', {
+  const r = gespeichertesR();
+  if (r === null) return Promise.reject(new Error('abgemeldet'));
+  if (!erneuerung || erneuerung.r !== r) {
+    const lauf = { r, ergebnis: null };
+    lauf.ergebnis = (async () => {
+      const { antwort, gelesen } = await senden(V1 + 'auth/refresh', {
         method: 'POST',
         headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify({ refresh_token: r }),
       });
+      // A sign-out or a new sign-in while the renewal was under way wins: its answer, whatever it
+      // is, neither signs anybody back in nor out.
+      if (gespeichertesR() !== r) {
+        if (gespeichertesR() === null) throw new Error('abgemeldet');
+        return sp('tok');
+      }
       if (!antwort.ok) {
         // A server that fails (5xx) has not refused the refresh token: keep it for the next attempt
         // instead of signing the member out over a passing fault.
-        if (antwort.status >= 500) throw antwortFehler(antwort.status, await koerper(antwort));
+        if (antwort.status >= 500) throw antwortFehler(antwort.status, gelesen);
         sp('tok', null);
         throw new Error('abgemeldet');
       }
-      const daten = await koerper(antwort);
       // An answer that cannot be read leaves the stored tokens as they are; a later request tries again.
-      if (daten === undefined || daten === null) throw antwortFehler(antwort.status, daten);
-      tokenSpeichern(daten);
-      return daten;
+      if (gelesen === undefined || gelesen === null) throw antwortFehler(antwort.status, gelesen);
+      tokenSpeichern(gelesen);
+      return gelesen;
     })().finally(() => {
-      erneuerung = null;
+      if (erneuerung === lauf) erneuerung = null;
     });
+    erneuerung = lauf;
   }
-  return erneuerung;
+  return erneuerung.ergebnis;
 }
 
-// One request to the community server. Options: method (default GET), body (sent as JSON),
-// auth (false: anonymous, no token and no renewal), nurJson (a successful answer that is empty or
+// One request to the community server; one that is not answered within FRIST_MS fails as a network
+// failure. Options: method (default GET), body (sent as JSON), auth (false: anonymous, no token and no renewal), nurJson (a successful answer that is empty or
 // not JSON fails, "Fehler {status}", instead of giving an empty object), _neu (set on the one
 // repeat after a 401).
 export async function api(url, o = {}) {
@@ -102,16 +129,17 @@ export async function api(url, o = {}) {
   if (o.body !== undefined) kopf['Content-Type'] = 'application/json; charset=UTF-8';
   if (t && typeof t.a === 'string') kopf.Authorization = 'Bearer ' + t.a;
 
-  const antwort = await fetch(url, {
+  const { antwort, gelesen } = await senden(url, {
     method: o.method || 'GET',
     headers: kopf,
     body: o.body === undefined ? undefined : JSON.stringify(o.body),
   });
   if (antwort.status === 401 && mitToken && !o._neu) {
-    await erneuern();
+    // Sent with a token that a renewal meanwhile replaced: the repeat needs no renewal of its own.
+    const jetzt = sp('tok');
+    if (!(t && jetzt && typeof jetzt.a === 'string' && jetzt.a !== t.a)) await erneuern();
     return api(url, { ...o, _neu: true });
   }
-  const gelesen = await koerper(antwort);
   const daten = gelesen === undefined ? {} : gelesen;
   if (!antwort.ok || (o.nurJson && gelesen === undefined)) throw antwortFehler(antwort.status, daten);
   return daten;

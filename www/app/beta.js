@@ -1,8 +1,10 @@
 // The beta tester card of the account screen and the participation terms. Admission and terms are
 // the server's; the card shows what it answers.
-import { alsText, el, leeren, seite, istNetzfehler, zurueckKnopf } from './rahmen.js';
+import { alsText, el, leeren, seite, istNetzfehler, zurueckKnopf, fehlerText, fehlerZeigen, sitzungBeendet } from './rahmen.js';
+import { istAbgemeldet } from './netz.js';
 import { api, V1 } from './api.js';
 import { zeige } from './wege.js';
+import { MODELL } from './plattform.js';
 import { DATENSCHUTZ_ERSATZ, oeffne } from './rechtliches.js';
 import { webAdresse } from './adressen.js';
 
@@ -60,7 +62,7 @@ function zeichneKarte(karte, tester) {
     el('button', {
       class: 'link',
       text: 'Datenschutz lesen',
-      onclick: () => oeffne('datenschutz', webAdresse(bed.datenschutz) || DATENSCHUTZ_ERSATZ),
+      onclick: (e) => oeffne('datenschutz', webAdresse(bed.datenschutz) || DATENSCHUTZ_ERSATZ, e.currentTarget),
     }),
     bedZeile,
     inKraft && el('button', { class: 'link', text: 'Bedingungen lesen', onclick: () => zeige('bedingungen') }),
@@ -78,12 +80,13 @@ function zeichneKarte(karte, tester) {
     try {
       const d = await api(V1 + 'me/tester', {
         method: 'POST',
-        body: { ds_ok: true, bed_ok: Boolean(bedBox && bedBox.checked), modell: 'iPhone' },
+        body: { ds_ok: true, bed_ok: Boolean(bedBox && bedBox.checked), modell: MODELL },
       });
       zeichneKarte(karte, objekt(d).tester);
     } catch (e) {
       anmelden.disabled = false;
-      zeile.textContent = istNetzfehler(e) ? 'Keine Verbindung. Bitte später noch einmal.' : e.message;
+      if (istAbgemeldet(e)) sitzungBeendet();
+      else zeile.textContent = istNetzfehler(e) ? 'Keine Verbindung. Bitte später noch einmal.' : e.message;
     }
   });
 }
@@ -110,7 +113,7 @@ export function zeigeBedingungen() {
           zeige('konto');
         } catch (e) {
           zustimmen.disabled = false;
-          zeile.textContent = e.message;
+          fehlerZeigen(zeile, e);
         }
       });
       inhalt.appendChild(zustimmen);
@@ -118,7 +121,11 @@ export function zeigeBedingungen() {
       inhalt.appendChild(el('p', { class: 'klein', text: 'Du hast diesen Bedingungen zugestimmt.' }));
     }
   }, (e) => {
+    if (istAbgemeldet(e)) {
+      sitzungBeendet();
+      return;
+    }
     leeren(inhalt);
-    inhalt.appendChild(el('p', { class: 'klein', text: istNetzfehler(e) ? 'Keine Verbindung.' : e.message }));
+    inhalt.appendChild(el('p', { class: 'klein', text: istNetzfehler(e) ? 'Keine Verbindung.' : fehlerText(e) }));
   });
 }

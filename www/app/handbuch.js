@@ -2,7 +2,7 @@
 // questions to the possible causes. The packages come from the community server and are kept in the
 // settings store with their entity tags, so that the screens work without a network once loaded.
 import { alsText, el, leeren, seite } from './rahmen.js';
-import { INDEX_URL, paketUrl, paket, modellEintraege } from './pakete.js';
+import { INDEX_URL, paketUrl, paket, paketZeigen, modellEintraege } from './pakete.js';
 
 // The entries of a list that are objects; nothing when it is no list.
 function objekte(v) {
@@ -41,11 +41,11 @@ export function zeigeHandbuch() {
   }
   suche.addEventListener('input', zeichnen);
 
-  paket(INDEX_URL, 'index').then((index) => {
+  paketZeigen(INDEX_URL, 'index', (index) => {
     info.textContent = '';
     modelle = modellEintraege(index).sort((a, b) => sortierung.compare(a.titel, b.titel));
     zeichnen();
-  }, () => {
+  }).catch(() => {
     info.textContent = 'Noch keine Daten auf dem Gerät. Bitte einmal mit Netz öffnen.';
   });
 }
@@ -60,12 +60,13 @@ export function zeigeModell(m) {
     liste,
   ]);
 
-  paket(paketUrl(m.slug), 'k_' + m.slug).then((daten) => {
+  paketZeigen(paketUrl(m.slug), 'k_' + m.slug, (daten) => {
     info.textContent = 'Was ist los?';
+    leeren(liste);
     for (const k of objekte(daten && daten.ketten)) {
       liste.appendChild(el('button', { onclick: () => zeigeKette(m, k) }, [alsText(k.titel), el('small', { text: alsText(k.kurz) })]));
     }
-  }, () => {
+  }).catch(() => {
     info.textContent = 'Noch nicht auf dem Gerät. Bitte einmal mit Netz öffnen.';
   });
 }

@@ -1,7 +1,7 @@
 // Map tab: a full-area map with four round buttons, the online raster map or the offline map made from
 // the finished packages, the camera kept between starts, and following the position with a zoom that
 // depends on the speed. The pin layer (pins.js) draws into the map; the route planner gets a context.
-import { TILE_ORIGIN } from 'qv-konfig';
+import { TILE_ORIGIN, TILE_ATTRIBUTION } from 'qv-konfig';
 import { rahmen, el, leeren } from './rahmen.js';
 import { sp } from './speicher.js';
 import { api, angemeldet } from './api.js';
@@ -17,7 +17,6 @@ const START = { c: [10, 51], z: 5 };
 // Following never shows less than this without the speed zoom.
 const FOLGE_ZOOM = 15;
 
-const OSM_NAMENSNENNUNG = '<a href="https://www.openstreetmap.org/copyright" target="_blank" rel="noopener noreferrer">© OpenStreetMap-Mitwirkende</a>';
 const DUNKEL = { 'raster-brightness-max': 0.42, 'raster-brightness-min': 0, 'raster-saturation': -0.35, 'raster-contrast': 0.1 };
 
 const OFFLINE_OHNE_PAKET = 'Keine Offline-Karte geladen. Unter Konto › Offline-Karten laden.';
@@ -44,7 +43,7 @@ export function onlineStil(dunkel) {
         tiles: [TILE_ORIGIN + '/{z}/{x}/{y}.png'],
         tileSize: 256,
         maxzoom: 19,
-        attribution: OSM_NAMENSNENNUNG,
+        attribution: TILE_ATTRIBUTION,
       },
     },
     layers: [{ id: 'osm', type: 'raster', source: 'osm', paint: dunkel ? { ...DUNKEL } : {} }],
@@ -407,7 +406,7 @@ export function zeigeKarte() {
       mitfuehren(f);
     },
     verweigert() {
-      hinweis('Standort ist aus. Du kannst ihn in den iPhone-Einstellungen erlauben.');
+      hinweis('Standort ist aus. Du kannst ihn in den Systemeinstellungen erlauben.');
       folgenStopp();
     },
     modus: () => modus,

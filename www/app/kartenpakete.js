@@ -2,7 +2,7 @@
 // state on this device, then those stored here that the catalogue does not list, and the space all
 // of them take; a tap downloads, pauses, resumes or deletes. The work is the package store's
 // (window.QvKarten); this screen only shows it.
-import { el, seite, leeren, alsText, zurueckKnopf } from './rahmen.js';
+import { el, seite, leeren, alsText, zurueckKnopf, fehlerText } from './rahmen.js';
 import { versionGleich } from '../karten/stuecke.js';
 import { mb, ladeZeile, belegteBytes } from './groessen.js';
 
@@ -36,7 +36,7 @@ export function zeigeKartenPakete() {
     el('h1', { text: 'Offline-Karten' }),
     el('p', {
       class: 'klein',
-      text: 'Lade die Länder, in denen du unterwegs bist, am besten im WLAN. Danach funktioniert die Karte ohne Netz. Die Pakete brauchen Platz auf dem iPhone.',
+      text: 'Lade die Länder, in denen du unterwegs bist, am besten im WLAN. Danach funktioniert die Karte ohne Netz. Die Pakete brauchen Platz auf diesem Computer.',
     }),
     info,
     liste,
@@ -52,7 +52,7 @@ async function zeichne(s) {
   let katalogFehler = false;
   const katalog = karten('katalog').catch((e) => {
     katalogFehler = true;
-    s.info.textContent = 'Kartenliste nicht erreichbar: ' + (e && e.message);
+    s.info.textContent = 'Kartenliste nicht erreichbar: ' + fehlerText(e);
     return null;
   });
   let k, saetze;
@@ -122,11 +122,11 @@ function nurHierKnopf(satz, katalogDa) {
 }
 
 async function loeschenFragen(id, name, zeile) {
-  if (!window.confirm(`${name} vom iPhone löschen?`)) return;
+  if (!window.confirm(`${name} von diesem Computer löschen?`)) return;
   try {
     await karten('loeschen', id);
   } catch (e) {
-    zeile.textContent = 'Fehler: ' + (e && e.message);
+    zeile.textContent = 'Fehler: ' + fehlerText(e);
     return;
   }
   neuZeichnen();
@@ -149,7 +149,7 @@ async function herunterladen(p, schon, knopf, zeile) {
       }
     }, abbruch);
   } catch (e) {
-    ende = e && e.message === 'Abgebrochen' ? PAUSIERT : 'Fehler: ' + (e && e.message);
+    ende = e && e.message === 'Abgebrochen' ? PAUSIERT : 'Fehler: ' + fehlerText(e);
   }
   laeufe.delete(p.id);
   delete lauf.knopf.dataset.lauf;

@@ -1,7 +1,8 @@
 // Account tab: who is signed in, the beta card, offline loading of the fault finder, the member's
 // data, sign-out, the legal pages and account deletion.
-import { el, feld, knopfLauf, seite, wert, zurueckKnopf } from './rahmen.js';
-import { sp } from './speicher.js';
+import { el, feld, knopfLauf, seite, wert, zurueckKnopf, fehlerText, sitzungBeendet } from './rahmen.js';
+import { istAbgemeldet, mitFrist } from './netz.js';
+import { sp, sprache } from './speicher.js';
 import { api, V1 } from './api.js';
 import { zeige } from './wege.js';
 import { alleLaden } from './pakete.js';
@@ -20,10 +21,42 @@ function offlineZeile() {
   return k && typeof k.email === 'string' && k.email !== '' ? `${k.email} (offline)` : 'Offline';
 }
 
+// The load of all models outlives the account screen, and only one runs at a time: while it runs,
+// its progress goes to the button and status line of the account screen shown now.
+const allesLaden = { lauf: null, text: '', knopf: null, zeile: null };
+
+function allesLadenStarten() {
+  if (allesLaden.lauf) return;
+  const melden = (t) => {
+    allesLaden.text = t;
+    allesLaden.zeile.textContent = t;
+  };
+  allesLaden.knopf.disabled = true;
+  allesLaden.lauf = alleLaden(melden).finally(() => {
+    allesLaden.lauf = null;
+    allesLaden.knopf.disabled = false;
+  });
+}
+
+// The guidance language: "Systemsprache" leaves it to the system; any stored tag that does not
+// begin with "en" speaks German.
+function sprachWahl() {
+  const wahl = el('select', { id: 'sprache' }, [
+    el('option', { value: '', text: 'Systemsprache' }),
+    el('option', { value: 'de', text: 'Deutsch' }),
+    el('option', { value: 'en', text: 'English' }),
+  ]);
+  const tag = sprache().toLowerCase();
+  wahl.value = tag === '' ? '' : tag.startsWith('en') ? 'en' : 'de';
+  wahl.addEventListener('change', () => sprache(wahl.value));
+  return [el('label', { for: 'sprache', text: 'Sprache der Ansagen' }), wahl];
+}
+
 export function zeigeKonto() {
   const kopf = el('p', { class: 'klein', text: 'Lade …' });
   const laden = el('button', { class: 'knopf zweit', text: 'Alle Fahrzeuge offline laden' });
   const status = el('p', { class: 'klein' });
+  const link = (text, key, fallback) => el('button', { class: 'link', text, onclick: (e) => oeffne(key, fallback, e.currentTarget) });
   seite([
     el('h1', { text: 'Konto' }),
     el('div', { class: 'karte' }, [kopf]),
@@ -31,41 +64,73 @@ export function zeigeKonto() {
     el('button', { class: 'knopf zweit', text: 'Offline-Karten', onclick: () => zeige('kartenpakete') }),
     laden,
     status,
+    ...sprachWahl(),
     el('button', { class: 'knopf zweit', text: 'Meine Daten ansehen', onclick: () => zeige('daten') }),
     el('button', { class: 'knopf zweit', text: 'Abmelden', onclick: () => abmelden() }),
     el('h2', { text: 'Rechtliches' }),
-    el('button', { class: 'link', text: 'Datenschutzerklärung', onclick: () => oeffne('datenschutz', DATENSCHUTZ_ERSATZ) }),
-    el('button', { class: 'link', text: 'Impressum', onclick: () => oeffne('impressum', IMPRESSUM_ERSATZ) }),
+    link('Datenschutzerklärung', 'datenschutz', DATENSCHUTZ_ERSATZ),
+    link('Impressum', 'impressum', IMPRESSUM_ERSATZ),
     el('p', {
       class: 'klein',
       text: `Ortsdaten: GeoNames (${GEONAMES_DOMAIN}), CC BY 4.0. Karte: © OpenStreetMap-Mitwirkende.`,
     }),
     el('button', { class: 'knopf gefahr', text: 'Konto löschen', onclick: () => zeige('loeschen') }),
   ]);
-  laden.addEventListener('click', () => knopfLauf(laden, () => alleLaden(status)));
+  allesLaden.knopf = laden;
+  allesLaden.zeile = status;
+  if (allesLaden.lauf) {
+    laden.disabled = true;
+    status.textContent = allesLaden.text;
+  }
+  laden.addEventListener('click', allesLadenStarten);
 
   api(V1 + 'me').then((d) => {
     kopf.textContent = kopfzeile(d && d.konto);
-  }, () => {
-    kopf.textContent = offlineZeile();
+  }, (e) => {
+    if (istAbgemeldet(e)) sitzungBeendet();
+    else kopf.textContent = offlineZeile();
   });
 }
 
+// Signs out on this computer: the tokens and what belongs to the member here (the account record,
+// the saved trip, a half-typed problem report) go; offline maps and fault-finder packages stay.
 function lokalAbmelden() {
   sp('tok', null);
   sp('konto', null);
+  try {
+    localStorage.removeItem('qv_navroute');
+  } catch {
+    // storage unavailable: nothing stored to forget
+  }
+  const bericht = document.getElementById('qv-shot');
+  if (bericht) bericht.remove();
   zeige('login');
 }
 
-// The server is told first, so that the request still carries the token; whatever it answers, also
-// without a network, the device is signed out.
-async function abmelden() {
-  try {
-    await api(V1 + 'auth/logout', { method: 'POST' });
-  } catch {
-    // Signed out here all the same.
-  }
+// Signs out at once; the server is told in the background with the tokens captured here, so the
+// member never waits for it. An expired access token is renewed for the logout alone (the answer
+// is not stored). A second click finds nobody signed in and sends nothing.
+function abmelden() {
+  const t = sp('tok');
   lokalAbmelden();
+  if (t && typeof t.r === 'string' && t.r !== '') abmeldungSenden(t).catch(() => {});
+}
+
+async function abmeldungSenden(t) {
+  let a = t.a;
+  if (typeof t.bis !== 'number' || t.bis < Date.now()) {
+    const neu = await mitFrist(V1 + 'auth/refresh', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ refresh_token: t.r }),
+    }, (antwort) => (antwort.ok ? antwort.json() : null));
+    if (!neu || typeof neu.access_token !== 'string') return;
+    a = neu.access_token;
+  }
+  await mitFrist(V1 + 'auth/logout', {
+    method: 'POST',
+    headers: { Accept: 'application/json', Authorization: 'Bearer ' + a },
+  }, () => undefined);
 }
 
 export function zeigeDaten() {
@@ -74,7 +139,8 @@ export function zeigeDaten() {
   api(V1 + 'me/daten').then((d) => {
     block.textContent = JSON.stringify(d, null, 2);
   }, (e) => {
-    block.textContent = e.message;
+    if (istAbgemeldet(e)) sitzungBeendet();
+    else block.textContent = fehlerText(e);
   });
 }
 

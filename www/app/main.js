@@ -3,7 +3,6 @@
 import { rahmen } from './rahmen.js';
 import { eintragen } from './wege.js';
 import { tab, start } from './tabs.js';
-import { zeigeLogin } from './anmeldung.js';
 import { zeigeKarte, netzBeobachten, navigationBeenden } from './karte.js';
 import { zeigeHandbuch } from './handbuch.js';
 import { zeigeKonto, zeigeDaten, zeigeLoeschen } from './konto.js';
@@ -11,6 +10,7 @@ import { zeigeBedingungen } from './beta.js';
 import { zeigeKartenPakete } from './kartenpakete.js';
 import { popPlan } from './popup.js';
 import { screenshotHoeren } from './problembericht.js';
+import { zeigeLogin } from './anmeldung.js';
 
 // ---- Destinations ----------------------------------------------------------------------------
 // The three tabs under their tab names, their sub-screens, and sign-in. Nothing of the map tab lives

@@ -4,6 +4,7 @@
 import { alsText } from './rahmen.js';
 import { sp } from './speicher.js';
 import { V1 } from './api.js';
+import { mitFrist } from './netz.js';
 
 export const INDEX_URL = V1 + 'pakete/ketten_index';
 export const paketUrl = (slug) => V1 + 'pakete/ketten/' + encodeURIComponent(slug);
@@ -14,24 +15,52 @@ function gespeichert(name) {
   return p !== null && typeof p === 'object' && !Array.isArray(p) && p.daten !== undefined ? p : null;
 }
 
+// A screen waits this long for the server before it shows the stored copy.
+const GEDULD_MS = 3000;
+
 // Fetches a package conditionally and keeps it with its entity tag; without an answer it yields the
-// stored copy. Sent directly, not through `api`: no token, and no header but If-None-Match. The
-// browser's own cache stays out of it, so that only the stored tag is ever sent.
-export async function paket(url, cacheName) {
+// stored copy. `neu` tells whether the server sent a package (not 304, not the stored copy). Sent
+// directly, not through `api`: no token, and no header but If-None-Match. The browser's own cache
+// stays out of it, so that only the stored tag is ever sent.
+async function holen(url, cacheName) {
   const alt = gespeichert(cacheName);
   try {
     const kopf = {};
     if (alt && typeof alt.etag === 'string' && alt.etag !== '') kopf['If-None-Match'] = alt.etag;
-    const antwort = await fetch(url, { headers: kopf, cache: 'no-store' });
-    if (antwort.status === 304 && alt) return alt.daten;
-    if (!antwort.ok) throw new Error(`Fehler ${antwort.status}`);
-    const daten = JSON.parse(await antwort.text());
-    sp('paket_' + cacheName, { etag: antwort.headers.get('ETag'), daten });
-    return daten;
+    return await mitFrist(url, { headers: kopf, cache: 'no-store' }, async (antwort) => {
+      if (antwort.status === 304 && alt) return { daten: alt.daten, neu: false };
+      if (!antwort.ok) throw new Error(`Fehler ${antwort.status}`);
+      const daten = JSON.parse(await antwort.text());
+      sp('paket_' + cacheName, { etag: antwort.headers.get('ETag'), daten });
+      return { daten, neu: true };
+    });
   } catch (e) {
-    if (alt) return alt.daten;
+    if (alt) return { daten: alt.daten, neu: false };
     throw e;
   }
+}
+
+export async function paket(url, cacheName) {
+  return (await holen(url, cacheName)).daten;
+}
+
+// Draws a package with `zeigen`: the server's answer when it comes within GEDULD_MS; else the
+// stored copy then, and the server's package once more when a newer one arrives later. Fails,
+// without drawing, only when there is neither.
+export function paketZeigen(url, cacheName, zeigen) {
+  const alt = gespeichert(cacheName);
+  let altGezeigt = false;
+  const uhr = alt && setTimeout(() => {
+    altGezeigt = true;
+    zeigen(alt.daten);
+  }, GEDULD_MS);
+  return holen(url, cacheName).then(({ daten, neu }) => {
+    clearTimeout(uhr);
+    if (!altGezeigt || neu) zeigen(daten);
+  }, (e) => {
+    clearTimeout(uhr);
+    throw e;
+  });
 }
 
 // The model entries of an index, {slug, titel, n}, in the index's key order. A title that is no
@@ -44,24 +73,32 @@ export function modellEintraege(index) {
     .map(([slug, v]) => ({ slug, titel: alsText(v.titel) || slug, n: v.ketten }));
 }
 
-// Loads the index and every model package, one after the other; a model that fails is skipped.
-// Never fails: the outcome is the text in `statusEl`.
-export async function alleLaden(statusEl) {
+// Loads the index and every model package, one after the other; a model that fails is skipped and
+// counted (one kept from an earlier load stays usable and counts as loaded). Never fails: the
+// outcome, like the progress, goes to `melden` as a text.
+export async function alleLaden(melden) {
   let index;
   try {
     index = await paket(INDEX_URL, 'index');
   } catch {
-    statusEl.textContent = 'Laden nicht möglich. Bitte Netz prüfen.';
+    melden('Laden nicht möglich. Bitte Netz prüfen.');
     return;
   }
   const slugs = modellEintraege(index).map((m) => m.slug);
+  let fehlend = 0;
   for (const [i, slug] of slugs.entries()) {
-    statusEl.textContent = `Lade ${i + 1} von ${slugs.length} …`;
+    melden(`Lade ${i + 1} von ${slugs.length} …`);
     try {
       await paket(paketUrl(slug), 'k_' + slug);
     } catch {
-      // Skipped: this model stays as it is on the device.
+      fehlend += 1;
     }
   }
-  statusEl.textContent = 'Alle Fahrzeuge sind jetzt offline verfügbar.';
+  melden(ladeErgebnis(fehlend, slugs.length));
+}
+
+// The closing line of a load of `gesamt` models of which `fehlend` could not be had.
+export function ladeErgebnis(fehlend, gesamt) {
+  if (fehlend === 0) return 'Alle Fahrzeuge sind jetzt offline verfügbar.';
+  return `${fehlend} von ${gesamt} Fahrzeugen ${fehlend === 1 ? 'konnte' : 'konnten'} nicht geladen werden.`;
 }

@@ -2,10 +2,9 @@
 // two levels coarser than the map; every answer is appended to one GeoJSON collection, the two symbol
 // layers show the features of the current tile level, the symbol images are drawn from KarteIcons
 // before the data that needs them reaches the map, and the last 4000 features are kept for the next start.
-import { rahmen, el, alsText } from './rahmen.js';
+import { rahmen, el, alsText, sitzungBeendet } from './rahmen.js';
 import { sp } from './speicher.js';
 import { api, BASE } from './api.js';
-import { zeige } from './wege.js';
 import { hinweis } from './kartenhinweis.js';
 import { kachelStufe, kachelSchluessel } from './kacheln.js';
 
@@ -137,7 +136,7 @@ export function kachelnLaden() {
   return Promise.all(anfragen).then(() => {
     // One sign-in screen for the call, not one per refused tile.
     if (rahmen.karte !== karte || daten !== punkteDaten) return;
-    if (abgemeldet) zeige('login');
+    if (abgemeldet) sitzungBeendet();
     if (!neu) return;
     if (!karte.getSource('pins')) return;
     sp('pins_cache', { type: 'FeatureCollection', features: daten.features.slice(-CACHE_GROESSE) });

@@ -1,7 +1,8 @@
 // Server pop-ups for testers: the schedule that asks the community server whether a card is due,
 // the card itself and the answer sent back. Titles, texts and labels all come from the server and
 // are set as plain text; the server alone decides what is due and when.
-import { alsText, el, leeren } from './rahmen.js';
+import { alsText, el, leeren, sitzungBeendet } from './rahmen.js';
+import { istAbgemeldet } from './netz.js';
 import { angemeldet, api, V1 } from './api.js';
 import { tab } from './tabs.js';
 
@@ -52,6 +53,11 @@ export async function popFrage() {
   } catch (e) {
     // 401 and 403: the feature is off for this member; the next poll comes after 30 minutes at the earliest.
     if (e && (e.status === 401 || e.status === 403)) return;
+    // A refused renewal: the session has ended, and nothing is asked again until a sign-in.
+    if (istAbgemeldet(e)) {
+      sitzungBeendet();
+      return;
+    }
     popLetzte = 0;
     if (!popNochmal) {
       popNochmal = true;
@@ -79,11 +85,26 @@ export function popZeige(p, T) {
   const karte = el('div', { class: 'qv-tp-k' });
   const huelle = el('div', { class: 'qv-tp', role: 'dialog', 'aria-modal': 'true', 'aria-label': feld('titel') }, [karte]);
   let offen = true;
+  // The card holds the keyboard while it is open: the frame behind is inert, Tab stays in the card,
+  // and Escape closes it at any time without sending anything, as "later" would.
+  const app = document.getElementById('app');
+  const vorher = document.activeElement;
+  const taste = (e) => {
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      schliessen();
+    } else if (e.key === 'Tab') {
+      fokusHalten(karte, e);
+    }
+  };
   const schliessen = () => {
     if (!offen) return;
     offen = false;
+    document.removeEventListener('keydown', taste, true);
+    if (app) app.inert = false;
     huelle.remove();
     popOffen = false;
+    if (vorher && vorher.isConnected && typeof vorher.focus === 'function') vorher.focus();
   };
   const senden = (aktion, extra) =>
     api(V1 + 'popup/antwort', { method: 'POST', body: { id: p.id, art: p.art, aktion, ...extra } });
@@ -94,6 +115,9 @@ export function popZeige(p, T) {
   };
   const knopf = (text, haupt, onclick) =>
     el('button', { type: 'button', class: haupt ? 'qv-tp-pri' : 'qv-tp-sec', text, onclick });
+  const alleSperren = () => {
+    for (const k of huelle.querySelectorAll('button')) k.disabled = true;
+  };
   const titel = (text) => el('b', { class: 'qv-tp-t', text });
   const absatz = (text) => el('div', { class: 'qv-tp-x', text });
 
@@ -118,13 +142,15 @@ export function popZeige(p, T) {
     const zeile = el('div', { class: 'qv-tp-z' });
     // Accepting waits for the answer, then goes to the target; a failure closes only.
     const los = async () => {
-      for (const k of huelle.querySelectorAll('button')) k.disabled = true;
+      alleSperren();
       try {
         await senden('los');
       } catch {
         schliessen();
         return;
       }
+      // A card closed meanwhile (Escape) goes nowhere.
+      if (!offen) return;
       schliessen();
       popZiel(p.ziel);
     };
@@ -143,7 +169,10 @@ export function popZeige(p, T) {
         type: 'button',
         class: 'qv-tp-sec qv-tp-wid',
         text: widerruf,
-        onclick: () => senden('widerruf').catch(() => {}).then(schliessen),
+        onclick: () => {
+          alleSperren();
+          senden('widerruf').catch(() => {}).then(schliessen);
+        },
       }),
     ].filter(Boolean));
   } else if (p.art === 'feedback') {
@@ -174,5 +203,22 @@ export function popZeige(p, T) {
       el('div', { class: 'qv-tp-z' }, [knopf(label('ok'), true, () => sendenUndSchliessen('ok'))]),
     );
   }
+  karte.tabIndex = -1;
   document.body.appendChild(huelle);
+  if (app) app.inert = true;
+  document.addEventListener('keydown', taste, true);
+  (karte.querySelector('button:not(:disabled), textarea') || karte).focus();
+}
+
+// Tab and Shift+Tab go round the card's own controls and never leave it.
+function fokusHalten(karte, e) {
+  const ziele = [...karte.querySelectorAll('button, textarea, input, a[href]')].filter((n) => !n.disabled);
+  e.preventDefault();
+  if (ziele.length === 0) {
+    karte.focus();
+    return;
+  }
+  const i = ziele.indexOf(document.activeElement);
+  const n = e.shiftKey ? (i <= 0 ? ziele.length - 1 : i - 1) : (i < 0 || i === ziele.length - 1 ? 0 : i + 1);
+  ziele[n].focus();
 }

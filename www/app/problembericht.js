@@ -1,8 +1,10 @@
 // The screenshot problem report: when the host signals a screenshot, an active tester gets a short
 // card to report a problem with an optional sentence. The report is a form upload of text only.
-import { el } from './rahmen.js';
+import { el, sitzungBeendet } from './rahmen.js';
 import { angemeldet, api, BASE, V1 } from './api.js';
 import { sp } from './speicher.js';
+import { mitFrist, istAbgemeldet } from './netz.js';
+import { BERICHT_FELDER } from './plattform.js';
 
 const SCHLIESSEN_MS = 1500;
 const OHNE_TEXT = 'Screenshot gemacht, ohne Text';
@@ -21,8 +23,11 @@ async function beiScreenshot() {
   try {
     const d = await api(V1 + 'me/tester');
     status = d && d.tester && d.tester.status;
-  } catch {
-    return gespeichertHinweis();
+  } catch (e) {
+    // Silent, unless the session has ended.
+    if (istAbgemeldet(e)) sitzungBeendet();
+    else gespeichertHinweis();
+    return;
   }
   if (status === 'aktiv') screenshotKarte();
   else gespeichertHinweis();
@@ -72,18 +77,14 @@ async function berichtSenden(eingabe) {
   const form = new FormData();
   form.append('art', 'fehler');
   form.append('text', eingabe.trim() || OHNE_TEXT);
-  form.append('app_ver', 'ios');
-  form.append('shell_ver', 'ios');
-  form.append('model', 'iPhone');
-  form.append('seite', 'ios-app');
+  for (const [name, w] of BERICHT_FELDER) form.append(name, w);
   const t = sp('tok');
   try {
-    const antwort = await fetch(BASE + 'tarnholm-knowledge-webapp/v1/problem-report', {
+    return await mitFrist(BASE + 'tarnholm-knowledge-webapp/v1/problem-report', {
       method: 'POST',
       headers: { 'X-TKW-Problem': '1', Authorization: 'Bearer ' + (t && typeof t.a === 'string' ? t.a : '') },
       body: form,
-    });
-    return antwort.ok;
+    }, (antwort) => antwort.ok);
   } catch {
     return false;
   }

@@ -1,6 +1,7 @@
 // Frame: the view area, the tab bar and the small operations every screen is built with.
 import { el, leeren } from './bausteine.js';
-import { freigeben, zurueck } from './wege.js';
+import { freigeben, zurueck, zeige } from './wege.js';
+import { istNetzfehler, istAbgemeldet } from './netz.js';
 
 export { el, alsText, leeren } from './bausteine.js';
 
@@ -50,31 +51,58 @@ export function wert(id) {
   return (n && n.value) || '';
 }
 
-// Every screen whose work can fail puts its error line first in the document, so the first one is the right one.
+// The error line of the screen shown now; earlier screens' lines are gone with them.
 export function fehler(t) {
-  const n = $('.fehler');
+  const n = $('.fehler', rahmen.ansicht);
   if (n) n.textContent = t ?? '';
 }
 
-// What a request that reached no server rejects with, in the wording of each browser engine
-// (Chromium, WebKit, Gecko).
-const NETZFEHLER = ['Failed to fetch', 'Load failed', 'NetworkError when attempting to fetch resource.'];
+export { istNetzfehler };
 
-// Whether a failure is a request that reached no server.
-export function istNetzfehler(e) {
-  return NETZFEHLER.includes(e && e.message);
+// The German text of a failure as a screen shows it: a request that reached no server or ran out
+// of time, an ended session, or the failure's own message (the server's words or "Fehler {status}").
+export function fehlerText(e) {
+  if (istNetzfehler(e)) return 'Keine Verbindung. Bitte Netz prüfen.';
+  if (istAbgemeldet(e)) return 'Du bist abgemeldet. Bitte melde dich neu an.';
+  return e && typeof e.message === 'string' ? e.message : '';
 }
 
+// The session has ended (a refused renewal): the app shows sign-in once, however many requests
+// learn it (the router leaves a sign-in screen that is shown as it is).
+export function sitzungBeendet() {
+  zeige('login');
+}
+
+// A failure on a screen: an ended session shows sign-in, anything else its text in `zeile`, as long
+// as that line is still on the screen.
+export function fehlerZeigen(zeile, e) {
+  if (istAbgemeldet(e)) sitzungBeendet();
+  else if (zeile && zeile.isConnected) zeile.textContent = fehlerText(e);
+}
+
+// The button's work writes into the error line of the screen that holds the button, never into
+// the line of a screen shown later.
 export async function knopfLauf(knopf, fn) {
+  const s = knopf.closest('.seite');
+  const zeile = s ? $('.fehler', s) : null;
   knopf.disabled = true;
-  fehler();
+  if (zeile) zeile.textContent = '';
   try {
     await fn();
   } catch (e) {
-    fehler(istNetzfehler(e) ? 'Keine Verbindung. Bitte Netz prüfen.' : e && e.message);
+    fehlerZeigen(zeile, e);
   } finally {
     knopf.disabled = false;
   }
+}
+
+// Enter in a field of screen `s` presses its main button `knopf`, as in a form.
+export function mitEnter(s, knopf) {
+  s.addEventListener('keydown', (e) => {
+    if (e.key !== 'Enter' || e.isComposing || e.target.tagName !== 'INPUT' || knopf.disabled) return;
+    e.preventDefault();
+    knopf.click();
+  });
 }
 
 export function logo() {

@@ -11,7 +11,20 @@ export const IMPRESSUM_ERSATZ = LEGAL_ORIGIN + '/impressum/';
 
 // Opens a legal page in the system's browser: as a link meant for a new window, which the shell
 // hands to the system instead of opening a window.
-export async function oeffne(key, fallback) {
+export async function oeffne(key, fallback, knopf) {
+  // One request per click: the button that asked waits until the page is opened.
+  if (knopf) {
+    if (knopf.disabled) return;
+    knopf.disabled = true;
+  }
+  try {
+    await seiteOeffnen(key, fallback);
+  } finally {
+    if (knopf) knopf.disabled = false;
+  }
+}
+
+async function seiteOeffnen(key, fallback) {
   let ziel = fallback;
   try {
     const d = await api(V1 + 'app/config', { auth: false });

@@ -11,7 +11,8 @@
 //   paket_<name>   cached fault-finder package {etag, daten}; names "index" and "k_<vehicle slug>"
 //   navroute       trip in progress {t, ziel: {lat, lng}, pts: [[lng, lat], ...]}; the navigation screens
 //                  read and write "qv_navroute" themselves, not through sp
-//   sprache        language tag as plain text, not JSON; read by the navigation screens, written by no screen
+//   sprache        language tag of the guidance as plain text, not JSON ("de", "en"); absent: the system's.
+//                  Read by the navigation screens, written through `sprache` by the account screen
 //
 // The offline map packages are not kept here but in the indexed database qv_karten.
 
@@ -31,4 +32,17 @@ export function sp(k, v) {
   } catch {
     return null;
   }
+}
+
+// The guidance language: sprache() reads the stored tag ('' when none), sprache(tag) stores it as
+// plain text, sprache('') removes it so that the system's language decides. Failures as for sp.
+export function sprache(tag) {
+  try {
+    if (tag === undefined) return localStorage.getItem('qv_sprache') || '';
+    if (tag === '') localStorage.removeItem('qv_sprache');
+    else localStorage.setItem('qv_sprache', tag);
+  } catch {
+    // storage unavailable: the system's language decides
+  }
+  return tag === undefined ? '' : undefined;
 }

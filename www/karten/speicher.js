@@ -4,6 +4,7 @@
 import { SERVER_ORIGIN } from 'qv-konfig';
 import { STUECK, anzahl, bereich, stueckSchluessel, stueckNummer, versionGleich, paketGueltig } from './stuecke.js';
 import { transaktion, metaSchreiben, stueckSchreiben, alleSaetze } from './datenbank.js';
+import { mitFrist, ohneStillstand } from '../app/netz.js';
 
 const KATALOG = SERVER_ORIGIN + '/karten/index.json';
 const MB = 1048576;
@@ -12,14 +13,15 @@ const SPIELRAUM = 1.2;
 
 // The catalogue; entries without an id or a size in whole bytes are left out.
 export async function katalog() {
-  const antwort = await fetch(KATALOG, { cache: 'no-cache' });
-  if (antwort.status < 200 || antwort.status > 299) throw new Error(`Keine Kartenliste (Status ${antwort.status})`);
-  let k;
-  try {
-    k = await antwort.json();
-  } catch {
-    k = null;
-  }
+  const k = await mitFrist(KATALOG, { cache: 'no-cache' }, async (antwort) => {
+    if (antwort.status < 200 || antwort.status > 299) throw new Error(`Keine Kartenliste (Status ${antwort.status})`);
+    try {
+      return await antwort.json();
+    } catch (e) {
+      if (e && e.name === 'TimeoutError') throw e;
+      return null;
+    }
+  });
   if (k === null || typeof k !== 'object' || !Array.isArray(k.pakete)) throw new Error('Kartenliste ungültig');
   return { ...k, pakete: k.pakete.filter(paketGueltig) };
 }
@@ -135,7 +137,8 @@ async function ladenLauf(lauf) {
 // part it could check instead of the whole range (Chromium does), and the download would fail.
 async function stueckHolen(satz, n, signal) {
   const { von, bis } = bereich(n, satz.bytes);
-  const antwort = await fetch(satz.url, { headers: { Range: `bytes=${von}-${bis}` }, cache: 'no-store', signal });
+  // A piece may take long on a slow line, but not a body that stalls.
+  const antwort = await ohneStillstand(satz.url, { headers: { Range: `bytes=${von}-${bis}` }, cache: 'no-store', signal });
   if (!(antwort.status === 206 || (antwort.status === 200 && anzahl(satz.bytes) === 1))) {
     antwort.body?.cancel().catch(() => {});
     throw new Error(`Server liefert keine Teilstücke (Status ${antwort.status})`);
@@ -162,8 +165,9 @@ async function koerperLesen(antwort, laenge) {
       puffer.set(value, stelle);
       stelle += value.length;
     }
-  } catch {
-    // The connection broke off within the body.
+  } catch (e) {
+    // A stalled body is a network failure; otherwise the connection broke off within the body.
+    if (e && e.name === 'TimeoutError') throw e;
     return null;
   }
   return stelle === laenge ? puffer.buffer : null;

@@ -1,6 +1,7 @@
 // The language of the navigation screens and their English texts. Every fixed text they show or
 // speak passes through L; the manoeuvre titles follow the core's language by themselves.
 import { K } from './zustand.js';
+import { istNetzfehler, istAbgemeldet } from '../app/netz.js';
 
 const EN = new Map([
   ['Ziel: Ort oder Adresse', 'Destination: place or address'],
@@ -42,6 +43,7 @@ const EN = new Map([
   ['Ich habe gerade keinen Standort.', 'I have no location right now.'],
   ['Danke, du hilfst den anderen.', 'Thanks, you are helping the others.'],
   ['Das hat gerade nicht geklappt. Bitte gleich noch einmal.', 'That did not work just now. Please try again shortly.'],
+  ['Du bist abgemeldet. Bitte melde dich im Konto neu an.', 'You are signed out. Please sign in again under Konto.'],
   ['ca.', 'approx.'],
   ['Noch', 'Remaining'],
 ]);
@@ -70,6 +72,9 @@ export function spracheWaehlen() {
 const TECHNISCH = ['is not a function', 'undefined', 'null', 'typeerror', 'failed to fetch', 'networkerror', 'json', 'unexpected'];
 
 export function freundlich(e) {
+  // Any engine's wording of a request that reached no server, and a time-out, read as no network.
+  if (istNetzfehler(e)) return L('Ohne Netz kann ich keine neue Route berechnen. Eine schon berechnete Route bleibt nutzbar.');
+  if (istAbgemeldet(e)) return L('Du bist abgemeldet. Bitte melde dich im Konto neu an.');
   const m = e && typeof e.message === 'string' ? e.message : '';
   const klein = m.toLowerCase();
   if (m === '' || TECHNISCH.some((t) => klein.includes(t))) {

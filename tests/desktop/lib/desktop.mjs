@@ -138,8 +138,10 @@ export async function screenshot(display, file) {
 }
 
 // The first thing the front end draws, the green logo hexagon of the sign-in screen: a point of
-// it and its colour. Tests wait for it before they look at or type into the page.
-export const LOGO = { at: [30, 56], colour: '#1f5b47' };
+// it and its colour. Tests wait for it before they look at or type into the page. The 1280 px
+// window shows the screen in a centred column of 640 px, from x = 320 on.
+export const SPALTE_X = 320;
+export const LOGO = { at: [SPALTE_X + 14, 56], colour: '#1f5b47' };
 
 // Colour of one screen pixel as "#rrggbb".
 export async function pixel(display, px, py) {

@@ -3,7 +3,7 @@
 // lines of text.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { sourceDir } from './harness.mjs';
+import { sourceDir, GERAET } from './harness.mjs';
 import { DEMO_KONTO, P } from '../../lib/sitzung.mjs';
 
 // Signs a member in at the demo server and returns the storage entries of an app signed in with
@@ -12,7 +12,7 @@ export async function angemeldet(demo, { tab = 'konto', konto = DEMO_KONTO } = {
   const r = await fetch(demo.origin + P + 'auth/login', {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: konto.email, password: konto.passwort, geraet: 'iPhone (App)' }),
+    body: JSON.stringify({ email: konto.email, password: konto.passwort, geraet: GERAET }),
   });
   if (!r.ok) throw new Error(`sign-in at the demo server: ${r.status}`);
   const t = await r.json();

@@ -8,7 +8,7 @@ import { restSuite } from './lib/rest.mjs';
 
 const V1 = '/wp-json/quarvel/v1/';
 const DEMO = { email: 'demo@quarvel.test', password: 'quarvel-demo' };
-const GERAET = 'iPhone (App)';
+const GERAET = 'Linux (App)';
 
 const { demo, rest } = restSuite();
 
@@ -61,20 +61,20 @@ test('"me" answers the account record the header line shows', async () => {
 });
 
 test('"me/daten" is everything kept about the member, nested, without hash or tokens', async () => {
-  const a = await signIn(DEMO, 'iPhone (App)');
+  const a = await signIn(DEMO, 'Linux (App)');
   const b = await signIn(DEMO, 'Werkstatt-Laptop');
-  assert.equal((await post('me/tester', { ds_ok: true, bed_ok: true, modell: 'iPhone' }, { token: a.access_token })).status, 200);
+  assert.equal((await post('me/tester', { ds_ok: true, bed_ok: true, modell: 'Linux' }, { token: a.access_token })).status, 200);
   const r = await get('me/daten', { token: b.access_token });
   assert.equal(r.status, 200, r.text);
   const d = r.json;
   assert.deepEqual(d.konto, { id: 1, name: 'Kim Schrauber', email: 'demo@quarvel.test', bestaetigt: true });
-  assert.deepEqual(d.anmeldungen.map((s) => s.geraet).sort(), ['Werkstatt-Laptop', 'iPhone (App)']);
+  assert.deepEqual(d.anmeldungen.map((s) => s.geraet).sort(), ['Werkstatt-Laptop', 'Linux (App)']);
   for (const s of d.anmeldungen) {
     assert.match(s.angemeldet_seit, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
     assert.ok(Date.parse(s.gueltig_bis) - Date.parse(s.angemeldet_seit) >= 29 * 24 * 3600 * 1000);
   }
   assert.equal(d.beta.teilnahme.status, 'aktiv');
-  assert.equal(d.beta.teilnahme.geraet, 'iPhone');
+  assert.equal(d.beta.teilnahme.geraet, 'Linux');
   assert.deepEqual({ ...d.beta.bedingungen, zugestimmt_am: typeof d.beta.bedingungen.zugestimmt_am },
     { aktuelle_version: 1, zugestimmt: true, zugestimmte_version: 1, zugestimmt_am: 'string' });
   for (const secret of [a.access_token, a.refresh_token, b.access_token, b.refresh_token, '$argon2id'])
@@ -83,7 +83,7 @@ test('"me/daten" is everything kept about the member, nested, without hash or to
 });
 
 test('sign-out ends that device only: its refresh token is spent, the other device goes on', async () => {
-  const a = await signIn(DEMO, 'iPhone (App)');
+  const a = await signIn(DEMO, 'Linux (App)');
   const b = await signIn(DEMO, 'Werkstatt-Laptop');
   const r = await post('auth/logout', undefined, { token: a.access_token });
   assert.equal(r.status, 200);
@@ -94,7 +94,7 @@ test('sign-out ends that device only: its refresh token is spent, the other devi
 });
 
 test('a refused deletion deletes nothing; the right password and word delete account, sessions and tester place', async () => {
-  const a = await signIn(DEMO, 'iPhone (App)');
+  const a = await signIn(DEMO, 'Linux (App)');
   const b = await signIn(DEMO, 'Werkstatt-Laptop');
   const cases = [
     [{ password: 'falsch-falsch', wort: 'LÖSCHEN' }, 403, 'tkw_passwort_falsch', 'Das Passwort ist falsch.'],
@@ -187,7 +187,7 @@ test('beta admission: free places make active testers, then the waiting list; fr
   assert.deepEqual((await rest.get('/__control/beta')).json, { plaetze: 40, vergeben: 37, aktiv: 1, warte: 0, version: 1, an: true });
   await control('beta', { vergeben: 38 });
 
-  const r = await post('me/tester', { ds_ok: true, bed_ok: true, modell: 'iPhone' }, { token: demoToken });
+  const r = await post('me/tester', { ds_ok: true, bed_ok: true, modell: 'Linux' }, { token: demoToken });
   assert.equal(r.status, 200, r.text);
   assert.equal(r.json.tester.status, 'aktiv');
   assert.equal(r.json.tester.bedingungen.zugestimmt, true);

@@ -15,7 +15,7 @@ const DEMO = 'demo@quarvel.test';
 const { demo, rest } = restSuite();
 
 async function signIn(email) {
-  const r = await rest.post(V1 + 'auth/login', { email, password: PASSWORT, geraet: 'iPhone (App)' });
+  const r = await rest.post(V1 + 'auth/login', { email, password: PASSWORT, geraet: 'Linux (App)' });
   assert.equal(r.status, 200, r.text);
   return r.json.access_token;
 }
@@ -48,8 +48,8 @@ async function hochladen(token, felder, kopf = { 'X-TKW-Problem': '1' }) {
 }
 const bericht = (token, felder, { kopf } = {}) => hochladen(token, felder, kopf);
 
-const APP_FELDER = [['art', 'fehler'], ['text', 'Karte ruckelt <b>beim</b> Zoomen'], ['app_ver', 'ios'],
-  ['shell_ver', 'ios'], ['model', 'iPhone'], ['seite', 'ios-app']];
+const APP_FELDER = [['art', 'fehler'], ['text', 'Karte ruckelt <b>beim</b> Zoomen'], ['app_ver', '0.1.1'],
+  ['shell_ver', '0.1.1'], ['model', 'Linux'], ['seite', 'linux-app']];
 
 test('only active testers are asked: 401 without a session, 403 for members and for those waiting', async () => {
   await demo.tagsueber();
@@ -200,6 +200,10 @@ test('a problem report: header, token and form fields in the order sent, kept fo
   assert.equal((await hochladen(await signIn(DEMO), [['text', 'mit Bild'], ['bild', bild, '../../etc/passwd']])).status, 200);
   const zweiter = (await demo.problemberichte())[1];
   assert.deepEqual(zweiter.felder[1], { name: 'bild', datei: '../../etc/passwd', typ: 'image/png', bytes: 1000 });
+  // The member sees their own reports, platform fields included, under "Meine Daten".
+  const daten = (await rest.get(V1 + 'me/daten', { token })).json;
+  assert.deepEqual(daten.problemberichte.map((p) => [p.id, p.felder]), [[b.id, Object.fromEntries(APP_FELDER)]]);
+  assert.match(daten.problemberichte[0].zeit, /^\d{4}-\d\d-\d\dT/);
 });
 
 test('problem reports the app would never send are refused in German', async () => {

@@ -11,7 +11,7 @@ import { rawRequest, restSuite } from './lib/rest.mjs';
 const V1 = '/wp-json/quarvel/v1/';
 const DEMO = { email: 'demo@quarvel.test', password: 'quarvel-demo' };
 const OFFEN = { email: 'offen@quarvel.test', password: 'quarvel-demo' };
-const GERAET = 'iPhone (App)';
+const GERAET = 'Linux (App)';
 const TOKEN = /^[A-Za-z0-9_-]{43}$/;
 
 const { demo, rest } = restSuite();

@@ -74,6 +74,20 @@ json sessions_json(const std::vector<Store::SessionInfo>& sessions, const DemoCl
   return list;
 }
 
+// The member's own problem reports: each with its text fields by name (the platform fields the app
+// sends among them), file parts left out.
+json reports_of(const ProblemReports& reports, int account) {
+  json list = json::array();
+  for (const ProblemReport& r : reports.list()) {
+    if (r.account != account) continue;
+    json felder = json::object();
+    for (const FormPart& p : r.parts)
+      if (!p.filename) felder[p.name] = p.value;
+    list.push_back({{"id", r.id}, {"zeit", iso_time(r.at)}, {"felder", felder}});
+  }
+  return list;
+}
+
 }  // namespace
 
 void add_account_routes(Router& router, Services& s) {
@@ -102,7 +116,8 @@ void add_account_routes(Router& router, Services& s) {
                          {"email", account->email},
                          {"bestaetigt", account->confirmed}}},
                        {"anmeldungen", sessions_json(*sessions, s.clock)},
-                       {"beta", {{"teilnahme", beta}, {"bedingungen", agreed}}}});
+                       {"beta", {{"teilnahme", beta}, {"bedingungen", agreed}}},
+                       {"problemberichte", reports_of(s.reports, account->id)}});
   });
 
   router.post(kV1 + "me/loeschen", [&s](const Call& c) {
