@@ -59,7 +59,7 @@ test('the seeded tester gets the task card about 8 s after start and accepts it'
     assert.equal((await anfragen(demo)).filter((a) => a.path === P + 'popup').length, vorher + 1);
 
     await click(xvfb.display, id, ...LOS);
-    await demo.waitForLog((log) => log.some((a) => a.path === P + 'popup/antwort'), 'the answer');
+    await demo.waitForLog((log) => log.some((a) => a.method === 'POST' && a.path === P + 'popup/antwort'), 'the answer');
     const [antwort] = (await anfragen(demo)).filter((a) => a.path === P + 'popup/antwort');
     assert.deepEqual(JSON.parse(antwort.body), { id: AUFGABE_ID, art: 'aufgabe', aktion: 'los' });
     // The card is gone and the fault finder asks for its packages.

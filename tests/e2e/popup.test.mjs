@@ -257,7 +257,7 @@ for (const f of KNOEPFE) {
     await knopf(page, f.knopf).click();
     if (f.sofort) assert.equal(await offen(page), 0);
     await page.locator('.qv-tp').waitFor({ state: 'detached' });
-    await demo.waitForLog((log) => log.some((a) => a.path === ANTWORT), 'the answer');
+    await demo.waitForLog((log) => log.some((a) => a.method === 'POST' && a.path === ANTWORT), 'the answer');
     assert.deepEqual(await gesendet(), [{ id: f.popup.id, art: f.popup.art, aktion: f.aktion }]);
     const tab = await page.evaluate(() => document.querySelector('#leiste .an').dataset.tab);
     assert.equal(tab, f.tab ?? 'konto');

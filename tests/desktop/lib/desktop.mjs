@@ -103,13 +103,17 @@ export function shellEnv(display, home, extra = {}) {
   };
 }
 
+// The shell started last: a wait for its window gives up as soon as it has ended, and says why.
+let letzteShell = null;
+
 // Starts a shell binary; resolves once it has exited with { code, stderr }.
 export function startShell(binary, env) {
   const child = spawn(path.join(buildDir, binary), [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
   const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal, stderr })));
-  return { child, exited, stderr: () => stderr };
+  letzteShell = { child, exited, stderr: () => stderr };
+  return letzteShell;
 }
 
 // Runs an X11 tool; one that does not end within 30 s is killed and fails.
@@ -169,7 +173,17 @@ export const UNTEN = { at: [10, 790], seite: '#f2efe9', leiste: '#fefefe' };
 // The id of the Quarvel window, once the point near its bottom-left corner shows `farbe`.
 export async function quarvelFenster(display, farbe, was) {
   // Several test files may start their windows at once: a slow start is no failure.
-  const [id] = await waitFor(() => windowsNamed(display, 'Quarvel'), 'the Quarvel window', 180000);
+  const shell = letzteShell;
+  const [id] = await waitFor(() => {
+    const { exitCode, signalCode } = shell?.child ?? {};
+    if (exitCode != null || signalCode != null) {
+      throw new Error(`the shell ended (${exitCode ?? signalCode}) before its window appeared`);
+    }
+    return windowsNamed(display, 'Quarvel');
+  }, 'the Quarvel window', 180000).catch((e) => {
+    if (shell) e.message += `\nthe shell's error stream so far:\n${shell.stderr().slice(-4000)}`;
+    throw e;
+  });
   await waitFor(async () => (await pixel(display, ...UNTEN.at)) === farbe, was);
   return id;
 }
