@@ -68,7 +68,7 @@ test('"me/daten" is everything kept about the member, nested, without hash or to
   assert.equal(r.status, 200, r.text);
   const d = r.json;
   assert.deepEqual(d.konto, { id: 1, name: 'Kim Schrauber', email: 'demo@quarvel.test', bestaetigt: true });
-  assert.deepEqual(d.anmeldungen.map((s) => s.geraet).sort(), ['Werkstatt-Laptop', 'Linux (App)']);
+  assert.deepEqual(d.anmeldungen.map((s) => s.geraet).sort(), ['Linux (App)', 'Werkstatt-Laptop']);
   for (const s of d.anmeldungen) {
     assert.match(s.angemeldet_seit, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
     assert.ok(Date.parse(s.gueltig_bis) - Date.parse(s.angemeldet_seit) >= 29 * 24 * 3600 * 1000);

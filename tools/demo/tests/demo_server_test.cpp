@@ -38,7 +38,7 @@ class StoreTest : public ::testing::Test {
   }
 
   Grant sign_in(Time at) {
-    auto g = store.login("kim@quarvel.test", "altes Passwort", "iPhone (App)", at);
+    auto g = store.login("kim@quarvel.test", "altes Passwort", "Linux (App)", at);
     EXPECT_TRUE(g) << g.refusal().code;
     return *g;
   }
@@ -58,7 +58,7 @@ TEST_F(StoreTest, CodeHoldsForFifteenMinutesExactly) {
     store.reset();
     ASSERT_TRUE(store.register_account("neu@quarvel.test", "gutes Passwort", t0));
     EXPECT_EQ(sent_valid, seconds(900));
-    const auto g = store.confirm("neu@quarvel.test", last_code("neu@quarvel.test"), "iPhone (App)", t0 + seconds(c.after_s));
+    const auto g = store.confirm("neu@quarvel.test", last_code("neu@quarvel.test"), "Linux (App)", t0 + seconds(c.after_s));
     EXPECT_EQ(g ? std::string_view() : g.refusal().code, c.expected) << "after " << c.after_s << " s";
   }
 }
