@@ -405,7 +405,7 @@ test('Alle laden: läuft weiter beim Verlassen, gesperrt beim Wiederkommen, nie 
   const { page } = await oeffne({ tab: 'konto' });
   await page.locator('#ansicht h1', { hasText: 'Konto' }).waitFor();
   const knopf = page.locator('#ansicht button', { hasText: 'Alle Fahrzeuge offline laden' });
-  const status = page.locator('#ansicht > .seite > p.klein').nth(1);
+  const status = page.locator('#ansicht button:has-text("Alle Fahrzeuge offline laden") + p.klein');
   await knopf.click();
   await demo.waitForLog((log) => log.some((a) => a.path === P + 'pakete/ketten/morvan-sierra'), 'the held model');
   // Away to the fault finder and back: the run goes on, its button stays disabled, its line shows it.
@@ -419,7 +419,7 @@ test('Alle laden: läuft weiter beim Verlassen, gesperrt beim Wiederkommen, nie 
   assert.equal((await indexAnfragen()).length, 1, 'one run only');
   // The server lets the held model go without an answer: the run ends and counts both failures.
   await demo.reset();
-  await page.locator('#ansicht > .seite > p.klein', { hasText: '2 von 7 Fahrzeugen konnten nicht geladen werden.' }).waitFor();
+  await status.filter({ hasText: '2 von 7 Fahrzeugen konnten nicht geladen werden.' }).waitFor();
   assert.equal(await knopf.isEnabled(), true);
 });
 
@@ -435,7 +435,10 @@ test('a server that does not answer: the stored copy after 3 s, replaced when th
     };
   });
   const page = await suite.context.newPage();
-  await page.clock.install();
+  // The page's clock stands still between the steps below, however slow the machine is.
+  const zeit = Date.now();
+  await page.clock.install({ time: zeit });
+  await page.clock.pauseAt(zeit + 1000);
   await page.goto(suite.server.url('/'));
   await page.waitForFunction(() => typeof window.__loslassen === 'function');
   await page.clock.runFor(2900);
