@@ -410,13 +410,16 @@ test('Alle laden: läuft weiter beim Verlassen, gesperrt beim Wiederkommen, nie 
   await demo.waitForLog((log) => log.some((a) => a.path === P + 'pakete/ketten/morvan-sierra'), 'the held model');
   // Away to the fault finder and back: the run goes on, its button stays disabled, its line shows it.
   await page.locator('#leiste button[data-tab="handbuch"]').click();
-  await page.locator('#ansicht h1', { hasText: 'Fehlersuche' }).waitFor();
+  await page.locator('#ansicht .liste button').first().waitFor();
   await page.locator('#leiste button[data-tab="konto"]').click();
   await page.locator('#ansicht h1', { hasText: 'Konto' }).waitFor();
   assert.equal(await knopf.isDisabled(), true);
   assert.equal(await status.textContent(), 'Lade 5 von 7 …');
+  // The fault finder asked for the index too; a click on the disabled button asks for nothing more.
+  const vorher = (await indexAnfragen()).length;
   await knopf.click({ force: true });
-  assert.equal((await indexAnfragen()).length, 1, 'one run only');
+  assert.equal(await status.textContent(), 'Lade 5 von 7 …');
+  assert.equal((await indexAnfragen()).length, vorher, 'one run only');
   // The server lets the held model go without an answer: the run ends and counts both failures.
   await demo.reset();
   await status.filter({ hasText: '2 von 7 Fahrzeugen konnten nicht geladen werden.' }).waitFor();
