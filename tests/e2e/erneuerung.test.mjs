@@ -13,7 +13,7 @@ import { beobachten, fremdeFehler } from './lib/harness.mjs';
 import { angemeldet } from './lib/mitglied.mjs';
 import { KACHELN, karteOeffnen } from './lib/kartentab.mjs';
 
-// A wide window: the map shows the twelve pin tiles the pin layer asks for at most.
+// A wide window: the map's view at the stored position needs four pin tiles at once.
 const suite = browserSuite({ timeout: 120_000, contextOptions: { viewport: { width: 2200, height: 1500 } } });
 const demo = demoServerSuite();
 const INNEN = await appInnen(['api.js']);
@@ -136,15 +136,16 @@ for (const fall of WETTLAUF) {
   });
 }
 
-test('load: the twelve pin tiles of an expired session share one renewal', async () => {
+test('load: the pin tiles of an expired session share one renewal', async () => {
   // The session's tokens as stored, but expired here.
   const { qv_tok: tok } = await angemeldet(demo, { tab: 'karte' });
   await karteOeffnen(suite, demo, {
     speicher: { qv_kartenlage: JSON.stringify({ c: [8.4, 49.0], z: 9.51 }), qv_tok: JSON.stringify({ ...JSON.parse(tok), bis: 0 }) },
   });
-  await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN).length >= 12, 'twelve pin tiles');
+  // Four tiles cover this view: every one of them waits for the same renewal.
+  await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN).length >= 4, 'the pin tiles');
   const kacheln = (await anfragen(demo)).filter((a) => a.path === KACHELN);
-  assert.equal(kacheln.length, 12);
+  assert.equal(kacheln.length, 4);
   assert.equal(await erneuerungen(), 1);
   const neu = kacheln.map((a) => a.headers.authorization);
   assert.equal(new Set(neu).size, 1, 'every tile with the one renewed token');

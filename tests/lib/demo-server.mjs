@@ -75,9 +75,10 @@ function control(origin, port, tileOrigin, stop) {
     // Every request since the last reset: {method, path, query, headers, body}.
     log: () => call('GET', 'log'),
     // Resolves with the log once check(log) holds, e.g. once the server has seen a request;
-    // fails after limitMs.
+    // fails after limitMs. The browser's CORS preflights are left out: whether one is sent
+    // depends on its preflight cache, so no wait may count them.
     waitForLog: async (check, what, limitMs = 60_000) => (await waitFor(async () => {
-      const entries = await call('GET', 'log');
+      const entries = (await call('GET', 'log')).filter((a) => a.method !== 'OPTIONS');
       return check(entries) && { entries };
     }, `the demo server to see ${what}`, limitMs)).entries,
     // The six-digit code last sent to this address.
