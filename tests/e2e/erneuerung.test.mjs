@@ -13,8 +13,12 @@ import { beobachten, fremdeFehler } from './lib/harness.mjs';
 import { angemeldet } from './lib/mitglied.mjs';
 import { KACHELN, karteOeffnen } from './lib/kartentab.mjs';
 
-// A wide window: the map's view at the stored position needs four pin tiles at once.
-const suite = browserSuite({ timeout: 120_000, contextOptions: { viewport: { width: 2200, height: 1500 } } });
+// A wide window: at the stored position below the map's view needs twelve pin tiles at once, the
+// most the pin layer asks for (four columns and three rows of level-8 tiles, 1457 px each at zoom
+// 9.51: the view is centred on a column edge and in the middle of a row, and reaches 18 to 40 px
+// into the outer columns and rows).
+const suite = browserSuite({ timeout: 120_000, contextOptions: { viewport: { width: 2950, height: 1600 } } });
+const ZWOELF_KACHELN = JSON.stringify({ c: [8.4375, 49.382373], z: 9.51 });
 const demo = demoServerSuite();
 const INNEN = await appInnen(['api.js']);
 
@@ -136,16 +140,15 @@ for (const fall of WETTLAUF) {
   });
 }
 
-test('load: the pin tiles of an expired session share one renewal', async () => {
+test('load: the twelve pin tiles of an expired session share one renewal', async () => {
   // The session's tokens as stored, but expired here.
   const { qv_tok: tok } = await angemeldet(demo, { tab: 'karte' });
   await karteOeffnen(suite, demo, {
-    speicher: { qv_kartenlage: JSON.stringify({ c: [8.4, 49.0], z: 9.51 }), qv_tok: JSON.stringify({ ...JSON.parse(tok), bis: 0 }) },
+    speicher: { qv_kartenlage: ZWOELF_KACHELN, qv_tok: JSON.stringify({ ...JSON.parse(tok), bis: 0 }) },
   });
-  // Four tiles cover this view: every one of them waits for the same renewal.
-  await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN).length >= 4, 'the pin tiles');
+  await demo.waitForLog((log) => log.filter((a) => a.path === KACHELN).length >= 12, 'twelve pin tiles');
   const kacheln = (await anfragen(demo)).filter((a) => a.path === KACHELN);
-  assert.equal(kacheln.length, 4);
+  assert.equal(kacheln.length, 12);
   assert.equal(await erneuerungen(), 1);
   const neu = kacheln.map((a) => a.headers.authorization);
   assert.equal(new Set(neu).size, 1, 'every tile with the one renewed token');
@@ -193,7 +196,7 @@ for (const wie of ['pin tiles', '50 requests']) {
     let page;
     if (wie === 'pin tiles') {
       await suite.context.addInitScript(anmeldungenZaehlen);
-      page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: JSON.stringify({ c: [8.4, 49.0], z: 9.51 }), qv_tok: verbraucht } });
+      page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: ZWOELF_KACHELN, qv_tok: verbraucht } });
     } else {
       ({ page } = await oeffne({}, 'handbuch'));
       await h1(page, 'Fehlersuche');
