@@ -2,8 +2,9 @@
 // window to the front and ends with status 0; Ctrl with plus, minus, 0 and the wheel zooms the page.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import {
-  startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, x, LOGO,
+  buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, screenshot, x, LOGO,
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
@@ -70,12 +71,20 @@ test('Ctrl with plus, minus, 0 and the wheel zooms the page between 50 % and 200
   try {
     const [id] = await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window');
     await logo();
-    // The logo's green area in the top-left of the sign-in screen grows with the square of the zoom.
-    const flaeche = async (hoehe = 250) => Number(await x('convert', ['x:root', '-crop', `400x${hoehe}+0+0`, '+repage',
+    // The logo's green area at the top of the sign-in screen grows with the square of the zoom
+    // (across the whole width: on a wide page the screen is a centred column).
+    const flaeche = async (hoehe = 250) => Number(await x('convert', ['x:root', '-crop', `1280x${hoehe}+0+0`, '+repage',
       '-fill', 'black', '+opaque', LOGO.colour, '-fill', 'white', '-opaque', LOGO.colour, '-format', '%[fx:round(mean*w*h)]', 'info:'], xvfb.display));
     const normal = await flaeche();
     // At 50 % the green button comes into the area: there only its top part counts.
-    const bei = (zoom, was, hoehe) => waitFor(async () => Math.abs((await flaeche(hoehe)) / normal - zoom * zoom) < 0.1 * zoom * zoom, was);
+    let zuletzt;
+    const bei = (zoom, was, hoehe) => waitFor(async () => {
+      zuletzt = (await flaeche(hoehe)) / normal;
+      return Math.abs(zuletzt - zoom * zoom) < 0.1 * zoom * zoom;
+    }, was).catch(async (e) => {
+      await screenshot(xvfb.display, path.join(buildDir, 'desktop-zoom-fehler.png'));
+      throw new Error(`${e.message}: the logo's area is ${zuletzt?.toFixed(2)} of 100 %, not ${zoom * zoom}`);
+    });
     const taste = (t) => x('xdotool', ['key', '--clearmodifiers', t], xvfb.display);
     // Keys go to the window under the pointer (no window manager gives focus).
     await x('xdotool', ['mousemove', '--window', id, '1250', '790'], xvfb.display);

@@ -12,10 +12,10 @@ import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 
 // The middle of the third tab, "Konto", in the 1280 × 800 window; with the account screen (a
 // centred column from x = 320) scrolled to its end, a point of the danger button "Konto löschen"
-// and one on the link "Datenschutzerklärung".
+// (left of its centred text) and one on the link "Datenschutzerklärung".
 const KONTO_TAB = [1067, 780];
 const GEFAHR = '#a33b2a';
-const LOESCHEN_KNOPF = [640, 694];
+const LOESCHEN_KNOPF = [340, 694];
 const DATENSCHUTZ_LINK = [403, 606];
 
 const { xvfb, demo } = fensterMitDemoServer();

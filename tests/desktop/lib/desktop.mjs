@@ -118,7 +118,8 @@ export function startShell(binary, env) {
 
 // Runs an X11 tool; one that does not end within 30 s is killed and fails.
 export async function x(cmd, args, display) {
-  const { stdout } = await run(cmd, args, { env: { ...process.env, DISPLAY: display }, timeout: 30000 });
+  // Pixel dumps of a screen area run to a few MB.
+  const { stdout } = await run(cmd, args, { env: { ...process.env, DISPLAY: display }, timeout: 30000, maxBuffer: 64 << 20 });
   return stdout;
 }
 
