@@ -71,19 +71,19 @@ test('Ctrl with plus, minus, 0 and the wheel zooms the page between 50 % and 200
   try {
     const [id] = await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window');
     await logo();
-    // The logo's green area at the top of the sign-in screen grows with the square of the zoom
-    // (across the whole width: on a wide page the screen is a centred column).
-    const flaeche = async (hoehe = 250) => Number(await x('convert', ['x:root', '-crop', `1280x${hoehe}+0+0`, '+repage',
-      '-fill', 'black', '+opaque', LOGO.colour, '-fill', 'white', '-opaque', LOGO.colour, '-format', '%[fx:round(mean*w*h)]', 'info:'], xvfb.display));
-    const normal = await flaeche();
-    // At 50 % the green button comes into the area: there only its top part counts.
+    // The width of the logo's green at the top of the sign-in screen grows with the zoom (across
+    // the whole width: on a wide page the screen is a centred column).
+    const breite = async (hoehe = 250) => Number(await x('convert', ['x:root', '-crop', `1280x${hoehe}+0+0`, '+repage',
+      '-fill', 'black', '+opaque', LOGO.colour, '-fill', 'white', '-opaque', LOGO.colour, '-trim', '-format', '%w', 'info:'], xvfb.display));
+    const normal = await breite();
+    // At 50 % the green button comes into the area: there only the logo's rows count.
     let zuletzt;
     const bei = (zoom, was, hoehe) => waitFor(async () => {
-      zuletzt = (await flaeche(hoehe)) / normal;
-      return Math.abs(zuletzt - zoom * zoom) < 0.1 * zoom * zoom;
+      zuletzt = (await breite(hoehe)) / normal;
+      return Math.abs(zuletzt - zoom) < 0.04;
     }, was).catch(async (e) => {
       await screenshot(xvfb.display, path.join(buildDir, 'desktop-zoom-fehler.png'));
-      throw new Error(`${e.message}: the logo's area is ${zuletzt?.toFixed(2)} of 100 %, not ${zoom * zoom}`);
+      throw new Error(`${e.message}: the logo is ${zuletzt?.toFixed(2)} of its width at 100 %, not ${zoom}`);
     });
     const taste = (t) => x('xdotool', ['key', '--clearmodifiers', t], xvfb.display);
     // Keys go to the window under the pointer (no window manager gives focus).
