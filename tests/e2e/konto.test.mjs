@@ -62,6 +62,28 @@ test('Kontoseite: fünfzehn Elemente in ihrer Reihenfolge', async () => {
   assert.deepEqual(fremdeFehler(konsole), []);
 });
 
+// The guidance language: what the choice shows for a stored entry, and what choosing writes
+// (plain text, no JSON; "Systemsprache" removes the entry), also after the screen is built anew.
+const SPRACHEN = [
+  { gespeichert: null, zeigt: '', waehle: 'en', schreibt: 'en' },
+  { gespeichert: 'en-GB', zeigt: 'en', waehle: 'de', schreibt: 'de' },
+  { gespeichert: 'fr', zeigt: 'de', waehle: '', schreibt: null },
+];
+for (const f of SPRACHEN) {
+  test(`Sprache der Ansagen: gespeichert ${JSON.stringify(f.gespeichert)}, gewählt ${JSON.stringify(f.waehle)}`, async () => {
+    const { page, konsole } = await oeffne({ speicher: { qv_sprache: f.gespeichert } });
+    const wahl = page.locator('#ansicht select#sprache');
+    assert.equal(await wahl.inputValue(), f.zeigt);
+    await wahl.selectOption(f.waehle);
+    assert.equal(await page.evaluate(() => localStorage.getItem('qv_sprache')), f.schreibt);
+    await page.locator('#leiste button[data-tab="handbuch"]').click();
+    await page.locator('#ansicht h1', { hasText: 'Fehlersuche' }).waitFor();
+    await page.locator('#leiste button[data-tab="konto"]').click();
+    assert.equal(await page.locator('#ansicht select#sprache').inputValue(), f.waehle);
+    assert.deepEqual(fremdeFehler(konsole), []);
+  });
+}
+
 const KOPF = [
   { name: 'Name und Adresse', konto: { name: 'Kim', email: 'k@quarvel.test' }, zeile: 'Kim · k@quarvel.test' },
   { name: 'leerer Name', konto: { name: '', email: 'k@quarvel.test' }, zeile: 'k@quarvel.test' },

@@ -114,9 +114,9 @@ export function erneuern() {
 }
 
 // One request to the community server; one that is not answered within FRIST_MS fails as a network
-// failure. Options: method (default GET), body (sent as JSON), auth (false: anonymous, no token and no renewal), nurJson (a successful answer that is empty or
-// not JSON fails, "Fehler {status}", instead of giving an empty object), _neu (set on the one
-// repeat after a 401).
+// failure. Options: method (default GET), body (sent as JSON), auth (false: anonymous, no token and
+// no renewal), nurJson (a successful answer that is empty or not JSON fails, "Fehler {status}",
+// instead of giving an empty object), _neu (set on the one repeat after a 401).
 export async function api(url, o = {}) {
   const mitToken = o.auth !== false;
   if (mitToken) {
