@@ -434,7 +434,7 @@ test('Anmelden ohne Antwort: der Knopf wartet gesperrt, der Rest der Seite bleib
   await knopf(page, 'Anmelden').click();
   await demo.waitForLog((log) => log.some((a) => a.method === 'POST' && a.path === P + 'auth/login'), 'the sign-in request');
   assert.equal(await knopf(page, 'Anmelden').isDisabled(), true);
-  // Waiting is all the button does: the client sets no time limit of its own.
+  // Waiting is all the button does (until the client's own time limit, 20 s).
   await eingabe(page, 'pw').fill('geändert');
   assert.equal(await eingabe(page, 'pw').inputValue(), 'geändert');
 
@@ -442,6 +442,24 @@ test('Anmelden ohne Antwort: der Knopf wartet gesperrt, der Rest der Seite bleib
   await demo.reset();
   await page.locator('.fehler', { hasText: KEINE_VERBINDUNG }).waitFor();
   assert.equal(await knopf(page, 'Anmelden').isEnabled(), true);
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
+test('Eine Meldung landet auf dem Schirm, der sie angefordert hat: nach dem Wechsel zur Registrierung bleibt deren Zeile leer', async () => {
+  const { page, konsole } = await oeffne();
+  await demo.rule({ method: 'POST', path: P + 'auth/login', hang: true });
+  await eingabe(page, 'em').fill(DEMO_KONTO.email);
+  await eingabe(page, 'pw').fill(DEMO_KONTO.passwort);
+  const anmelden = await knopf(page, 'Anmelden').elementHandle();
+  await anmelden.click();
+  await demo.waitForLog((log) => log.some((a) => a.method === 'POST' && a.path === P + 'auth/login'), 'the sign-in request');
+  await knopf(page, 'Neu hier? Konto anlegen').click();
+  await warteAuf(page, 'Konto anlegen');
+  // The server gives up on the held sign-in: its work ends while the registration is shown.
+  await demo.reset();
+  await page.waitForFunction((k) => !k.disabled, anmelden);
+  assert.equal(await titel(page), 'Konto anlegen');
+  assert.equal(await page.locator('#ansicht .fehler').textContent(), '');
   assert.deepEqual(fremdeFehler(konsole), []);
 });
 

@@ -51,12 +51,6 @@ export function wert(id) {
   return (n && n.value) || '';
 }
 
-// The error line of the screen shown now; earlier screens' lines are gone with them.
-export function fehler(t) {
-  const n = $('.fehler', rahmen.ansicht);
-  if (n) n.textContent = t ?? '';
-}
-
 export { istNetzfehler };
 
 // The German text of a failure as a screen shows it: a request that reached no server or ran out
