@@ -9,7 +9,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import {
   buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow,
-  haveTestReleases, signRelease, startReleaseServer, fromBuild,
+  haveTestReleases, signRelease, startReleaseServer, fromBuild, shellZustand,
 } from './lib/desktop.mjs';
 import { waitFor, withinLimit } from '../lib/warten.mjs';
 
@@ -49,7 +49,10 @@ function manifest(server, version, signature) {
 
 // The process's end, or a failure after a generous limit (a process that does not end at all
 // must not hang the suite).
-const exitOf = (shell, limitMs = 120000) => withinLimit(shell.exited, limitMs, 'Quarvel to end');
+const exitOf = (shell, limitMs = 120000) => withinLimit(shell.exited, limitMs, 'Quarvel to end').catch(async (e) => {
+  e.message += `\nthe shell's error stream so far:\n${shell.stderr().slice(-4000)}\n${await shellZustand(shell)}`;
+  throw e;
+});
 
 const updateFolders = (tmp) => readdirSync(tmp).filter((name) => name.startsWith('quarvel-update-'));
 

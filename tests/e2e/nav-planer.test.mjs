@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, fremdeFehler, beobachten } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
+import { anfragen } from '../lib/sitzung.mjs';
 import { keepScreen } from './lib/karte.mjs';
 import {
   TC, netz, navSeite, oeffnen, tippe, suche, info, infoBis, linie, navAnfragen, geradeRoute, rasterStil,
@@ -284,7 +285,7 @@ test('no server reached: the same text in the window engine\'s wording and after
   // The server holds the request: after 20 s of page time the planner gives up with the same text.
   await demo.rule({ method: 'POST', path: TC + 'geocode', hang: true });
   const suchen = (log) => log.filter((a) => a.path === TC + 'geocode').length;
-  const vorher = suchen(await demo.log());
+  const vorher = suchen(await anfragen(demo));
   await suche(page, 'Emmendingen');
   await demo.waitForLog((log) => suchen(log) > vorher, 'the held search');
   assert.equal(await info(page), 'Suche …');

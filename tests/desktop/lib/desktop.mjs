@@ -2,7 +2,7 @@
 // clicks, a fake system URL handler registered through XDG_DATA_HOME/mimeapps.list, and a
 // loopback server standing in for the community server.
 import { spawn, execFile } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, chmodSync, rmSync } from 'node:fs';
 import http from 'node:http';
 import https from 'node:https';
 import os from 'node:os';
@@ -103,6 +103,29 @@ export function shellEnv(display, home, extra = {}) {
   };
 }
 
+// What a shell that seems stuck is doing, for the failure message: each thread's name, state and
+// kernel wait channel, then the threads' stacks where gdb is installed.
+export async function shellZustand(shell) {
+  const pid = shell.child.pid;
+  const zeilen = [];
+  try {
+    for (const t of readdirSync(`/proc/${pid}/task`)) {
+      const stat = readFileSync(`/proc/${pid}/task/${t}/stat`, 'utf8');
+      const wchan = readFileSync(`/proc/${pid}/task/${t}/wchan`, 'utf8');
+      zeilen.push(`${t} ${stat.slice(stat.indexOf('(')).split(' ').slice(0, 2).join(' ')} ${wchan}`);
+    }
+  } catch {
+    return 'the shell has ended';
+  }
+  try {
+    const { stdout } = await run('gdb', ['-p', String(pid), '-batch', '-ex', 'thread apply all bt 12'], { timeout: 60000, maxBuffer: 8 << 20 });
+    zeilen.push(stdout.split('\n').filter((z) => /^(Thread|#)/.test(z)).join('\n'));
+  } catch {
+    // no gdb here: the thread states must do
+  }
+  return zeilen.join('\n');
+}
+
 // The shell started last: a wait for its window gives up as soon as it has ended, and says why.
 let letzteShell = null;
 
@@ -181,8 +204,8 @@ export async function quarvelFenster(display, farbe, was) {
       throw new Error(`the shell ended (${exitCode ?? signalCode}) before its window appeared`);
     }
     return windowsNamed(display, 'Quarvel');
-  }, 'the Quarvel window', 180000).catch((e) => {
-    if (shell) e.message += `\nthe shell's error stream so far:\n${shell.stderr().slice(-4000)}`;
+  }, 'the Quarvel window', 180000).catch(async (e) => {
+    if (shell) e.message += `\nthe shell's error stream so far:\n${shell.stderr().slice(-4000)}\n${await shellZustand(shell)}`;
     throw e;
   });
   await waitFor(async () => (await pixel(display, ...UNTEN.at)) === farbe, was);
