@@ -50,7 +50,9 @@ test('Ctrl+Shift+S: a picture of the window in the pictures folder, the tester\'
       .finally(() => screenshot(xvfb.display, path.join(buildDir, 'desktop-bildschirmfoto.png')));
     await click(xvfb.display, id, ...TEXTFELD);
     await x('xdotool', ['type', '--delay', '20', 'Karte ruckelt'], xvfb.display);
-    await click(xvfb.display, id, ...MELDEN);
+    // "Problem melden" by the keyboard: keys reach the page in order, where a click may overtake
+    // the typed text on its way through the input method.
+    await x('xdotool', ['key', 'Tab', 'space'], xvfb.display);
     const [bericht] = await waitFor(() => demo.problemberichte(), 'the report at the server');
     assert.equal(bericht.email, TESTER_KONTO.email);
     assert.deepEqual(bericht.felder.find((f) => f.name === 'text'), { name: 'text', wert: 'Karte ruckelt' });

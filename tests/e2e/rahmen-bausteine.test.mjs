@@ -144,28 +144,6 @@ test('feld baut Beschriftung und Eingabe, wert liest sie ungekürzt', async () =
   assert.deepEqual(await werte(), ['a@b.de', '  zwei Wörter ', '', '']);
 });
 
-test('fehler beschreibt die erste Fehlerzeile des Dokuments', async () => {
-  const { page } = await oeffne();
-  const r = await page.evaluate(() => {
-    const { seite, el, fehler } = window.qvInnen;
-    const zeilen = () => [...document.querySelectorAll('.fehler')].map((z) => z.textContent);
-    // The sign-in screen shown at start has an error line of its own.
-    seite([el('p', { text: 'ohne Fehlerzeile' })]);
-    fehler('ohne Zeile');
-    const aus = { ohneZeile: document.querySelectorAll('.fehler').length };
-    seite([el('div', { class: 'fehler' }), el('div', { class: 'fehler', text: 'zweite' })]);
-    fehler('Falsch <b>x</b>');
-    aus.gesetzt = zeilen();
-    aus.elemente = document.querySelector('.fehler').children.length;
-    fehler();
-    aus.geleert = zeilen();
-    return aus;
-  });
-  assert.deepEqual(r, {
-    ohneZeile: 0, gesetzt: ['Falsch <b>x</b>', 'zweite'], elemente: 0, geleert: ['', 'zweite'],
-  });
-});
-
 test('knopfLauf schreibt in die Zeile seines Bildschirms, nie in die eines später gezeigten', async () => {
   const { page } = await oeffne();
   const r = await page.evaluate(async () => {
@@ -186,11 +164,10 @@ test('knopfLauf schreibt in die Zeile seines Bildschirms, nie in die eines spät
 // A screen with one button whose work the test controls, as the sign-in screens will have it.
 async function knopfSeite(page) {
   await page.evaluate(() => {
-    const { seite, el, fehler, knopfLauf } = window.qvInnen;
+    const { seite, el, knopfLauf } = window.qvInnen;
     window.laeufe = 0;
     const knopf = el('button', { class: 'knopf', text: 'Los' });
-    seite([knopf, el('div', { class: 'fehler' })]);
-    fehler('alte Meldung');
+    seite([knopf, el('div', { class: 'fehler', text: 'alte Meldung' })]);
     knopf.addEventListener('click', () => {
       window.laeufe += 1;
       window.lauf = knopfLauf(knopf, window.arbeit);
