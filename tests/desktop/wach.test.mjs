@@ -65,12 +65,15 @@ async function privaterBus(root) {
   };
 }
 
-// Not yet passing: with the private bus the sign-in typed into the window does not reach the tab
-// bar; the inhibit request itself was seen reaching the stand-in portal outside this test.
-test('"Los" asks the desktop to keep the computer awake, "Beenden" releases it', { todo: 'sign-in under the private bus' }, async () => {
+test('"Los" asks the desktop to keep the computer awake, "Beenden" releases it', async () => {
   const home = makeHome();
   const bus = await privaterBus(home.root);
-  const shell = startShell('quarvel', shellEnv(xvfb.display, home, { DBUS_SESSION_BUS_ADDRESS: bus.adresse }));
+  // The stand-in offers nothing but the inhibit service. GLib's network monitor and proxy resolver
+  // would otherwise ask the bus for the network state and proxies, find no answer and take the
+  // window offline, so the test fixes both to their plain forms.
+  const shell = startShell('quarvel', shellEnv(xvfb.display, home, {
+    DBUS_SESSION_BUS_ADDRESS: bus.adresse, GIO_USE_NETWORK_MONITOR: 'base', GIO_USE_PROXY_RESOLVER: 'dummy',
+  }));
   try {
     const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
     await anmelden(xvfb.display, id, DEMO_KONTO);
