@@ -164,6 +164,23 @@ test('the back button pauses the screen\'s downloads and shows the account; the 
   assert.equal(gesehen.length, 2);
 });
 
+test('opened again before the paused piece has landed, the screen shows the package as begun', async () => {
+  const bytes = welt.eintrag('deutschland').bytes;
+  const { page } = await oeffnen();
+  await halten(page, range(1, bytes));
+  await knopf(page, 'Deutschland').click();
+  await gehalten(page, range(1, bytes));
+  await page.getByRole('button', { name: '‹ Konto', exact: true }).click();
+  await page.locator('#ansicht h1', { hasText: /^Konto$/ }).waitFor();
+  // Back on the screen while the download still finishes its piece in flight.
+  await page.getByRole('button', { name: 'Offline-Karten', exact: true }).click();
+  await page.locator('#ansicht h1', { hasText: /^Offline-Karten$/ }).waitFor();
+  await knopf(page, 'Deutschland').and(page.locator('[data-lauf]')).waitFor();
+  await freigeben(page, range(1, bytes));
+  await zeile(page, 'Deutschland').filter({ hasText: /^16 MB · angefangen$/ }).waitFor();
+  assert.equal(await page.evaluate(async () => (await QvKarten.installiert())[0]?.stuecke), 2);
+});
+
 test('a loaded package is deleted only after yes to the question; then the list shows it not loaded', async () => {
   const { page } = await oeffnen(saetzeSchreiben([{ ...welt.eintrag('testgebiet'), fertig: true, stuecke: 1, geladen: 1 }]));
   await zeile(page, 'Testgebiet').filter({ hasText: /^Geladen · 0 MB$/ }).waitFor();

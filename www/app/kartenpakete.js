@@ -17,7 +17,8 @@ async function karten(art, ...argumente) {
 // the entry that shows it now. They outlive redraws of the list and the screen itself, so that every
 // drawing of the list shows each running download and pauses it on a tap.
 const laeufe = new Map();
-// The stop flag shared by the downloads started here (the store reads it between pieces).
+// The stop flag shared by the downloads started here (the store reads it between pieces), and
+// whether the back button set it.
 let abbruch = { stop: false };
 // The screen shown last: { info, liste, platz, belegt, nummer }.
 let schirm = null;
@@ -27,7 +28,10 @@ export function zeigeKartenPakete() {
   // share it with the ones started now, so that a tap or the back button pauses every one of them.
   if (laeufe.size === 0) abbruch = { stop: false };
   const zurueck = zurueckKnopf('‹ Konto');
-  zurueck.addEventListener('click', () => { abbruch.stop = true; });
+  zurueck.addEventListener('click', () => {
+    abbruch.stop = true;
+    abbruch.verlassen = true;
+  });
   const info = el('p', { class: 'klein', text: 'Lade Liste …' });
   const liste = el('div', { class: 'liste' });
   const platz = el('p', { class: 'klein' });
@@ -138,6 +142,8 @@ async function herunterladen(p, schon, knopf, zeile) {
   laeufe.set(p.id, lauf);
   anzeigen(lauf, knopf, zeile);
   abbruch.stop = false;
+  abbruch.verlassen = false;
+  const flagge = abbruch;
   let ende = null;
   try {
     await karten('laden', p, (a, g) => {
@@ -153,7 +159,9 @@ async function herunterladen(p, schon, knopf, zeile) {
   }
   laeufe.delete(p.id);
   delete lauf.knopf.dataset.lauf;
-  if (ende) lauf.zeile.textContent = ende;
+  // Paused by leaving the screen: a screen opened again meanwhile shows what is stored, as it
+  // would have had the download ended before.
+  if (ende && !(ende === PAUSIERT && flagge.verlassen)) lauf.zeile.textContent = ende;
   else neuZeichnen();
 }
 

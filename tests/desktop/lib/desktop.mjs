@@ -222,7 +222,11 @@ export async function anmelden(display, id, konto) {
   await x('xdotool', ['key', 'Tab'], display);
   await x('xdotool', ['type', '--delay', '20', konto.passwort], display);
   await x('xdotool', ['key', 'Tab', 'space'], display);
-  await waitFor(async () => (await pixel(display, ...UNTEN.at)) === UNTEN.leiste, 'the tab bar after signing in');
+  await waitFor(async () => (await pixel(display, ...UNTEN.at)) === UNTEN.leiste, 'the tab bar after signing in').catch(async (e) => {
+    // What the sign-in screen shows instead (an error line, a half-typed field) is in the picture.
+    const bild = await screenshot(display, path.join(buildDir, `anmeldung-fehler-${Date.now()}.png`));
+    throw new Error(`${e.message} (the window as it was: ${bild})`);
+  });
 }
 
 // Loopback server on the community-server origin of the demo build: records every request.
