@@ -147,15 +147,22 @@ test('a failed download shows its message and the next tap resumes at the missin
   assert.deepEqual(gesehen, [range(0, bytes), range(1, bytes), range(1, bytes)]);
 });
 
-test('the back button pauses the screen\'s downloads and shows the account; the package then shows as begun', async () => {
-  const bytes = welt.eintrag('deutschland').bytes;
+// "Deutschland" started, and the back button pressed while its second piece is held in the page;
+// resolves with the page on the account screen and that piece's range, still held.
+async function zurueckWaehrendStueck() {
+  const stueck = range(1, welt.eintrag('deutschland').bytes);
   const { page } = await oeffnen();
-  await halten(page, range(1, bytes));
+  await halten(page, stueck);
   await knopf(page, 'Deutschland').click();
-  await gehalten(page, range(1, bytes));
+  await gehalten(page, stueck);
   await page.getByRole('button', { name: '‹ Konto', exact: true }).click();
   await page.locator('#ansicht h1', { hasText: /^Konto$/ }).waitFor();
-  await freigeben(page, range(1, bytes));
+  return { page, stueck };
+}
+
+test('the back button pauses the screen\'s downloads and shows the account; the package then shows as begun', async () => {
+  const { page, stueck } = await zurueckWaehrendStueck();
+  await freigeben(page, stueck);
   await page.waitForFunction(async () => (await QvKarten.installiert())[0]?.stuecke === 2);
   await page.getByRole('button', { name: 'Offline-Karten', exact: true }).click();
   await zeile(page, 'Deutschland').filter({ hasText: /^16 MB · angefangen$/ }).waitFor();
@@ -165,18 +172,12 @@ test('the back button pauses the screen\'s downloads and shows the account; the 
 });
 
 test('opened again before the paused piece has landed, the screen shows the package as begun', async () => {
-  const bytes = welt.eintrag('deutschland').bytes;
-  const { page } = await oeffnen();
-  await halten(page, range(1, bytes));
-  await knopf(page, 'Deutschland').click();
-  await gehalten(page, range(1, bytes));
-  await page.getByRole('button', { name: '‹ Konto', exact: true }).click();
-  await page.locator('#ansicht h1', { hasText: /^Konto$/ }).waitFor();
+  const { page, stueck } = await zurueckWaehrendStueck();
   // Back on the screen while the download still finishes its piece in flight.
   await page.getByRole('button', { name: 'Offline-Karten', exact: true }).click();
   await page.locator('#ansicht h1', { hasText: /^Offline-Karten$/ }).waitFor();
   await knopf(page, 'Deutschland').and(page.locator('[data-lauf]')).waitFor();
-  await freigeben(page, range(1, bytes));
+  await freigeben(page, stueck);
   await zeile(page, 'Deutschland').filter({ hasText: /^16 MB · angefangen$/ }).waitFor();
   assert.equal(await page.evaluate(async () => (await QvKarten.installiert())[0]?.stuecke), 2);
 });
