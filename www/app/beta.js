@@ -1,7 +1,7 @@
 // The beta tester card of the account screen and the participation terms. Admission and terms are
 // the server's; the card shows what it answers.
-import { alsText, el, leeren, seite, istNetzfehler, zurueckKnopf, fehlerText, fehlerZeigen, sitzungBeendet } from './rahmen.js';
-import { istAbgemeldet } from './netz.js';
+import { alsText, el, leeren, seite, zurueckKnopf, fehlerText, fehlerZeigen, sitzungBeendet } from './rahmen.js';
+import { istNetzfehler, istAbgemeldet } from './netz.js';
 import { api, V1 } from './api.js';
 import { zeige } from './wege.js';
 import { MODELL } from './plattform.js';

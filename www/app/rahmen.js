@@ -51,8 +51,6 @@ export function wert(id) {
   return (n && n.value) || '';
 }
 
-export { istNetzfehler };
-
 // The German text of a failure as a screen shows it: a request that reached no server or ran out
 // of time, an ended session, or the failure's own message (the server's words or "Fehler {status}").
 export function fehlerText(e) {
