@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "app/update_check.h"
+#include "update/minisign.h"
 #include "update_support.h"
 
 namespace qv::update {
@@ -289,7 +290,9 @@ TEST(UpdaterConfigTest, FromTheBuildConfiguration) {
   // A build with a key (demo and test builds make their own) has a working updater; a release
   // build without its key has none and never checks.
   EXPECT_EQ(Updater::create(u).has_value(), !config.update_public_key.empty());
-  if (!config.update_public_key.empty()) EXPECT_EQ(config.update_public_key.size(), 152u);
+  // The built-in text is a whole minisign public key file: its comment line varies in length
+  // with the key id (minisign writes the id without leading zeros), so its size says nothing.
+  if (!config.update_public_key.empty()) EXPECT_TRUE(parse_public_key(config.update_public_key));
 }
 
 // The task as setup starts it: the application's windows are closed before the installer

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, pixel, screenshot, x, LOGO,
+  buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, pixel, screenshot, x, LOGO,
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
@@ -69,7 +69,7 @@ test('Ctrl with plus, minus, 0 and the wheel zooms the page between 50 % and 200
   const home = makeHome();
   const shell = startShell('quarvel', shellEnv(xvfb.display, home));
   try {
-    const [id] = await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window');
+    const id = await shellFenster(xvfb.display);
     await logo();
     // The width of the logo's green at the top of the sign-in screen grows with the zoom (across
     // the whole width: on a wide page the screen is a centred column).

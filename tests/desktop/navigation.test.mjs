@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import {
-  startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, click, x, pixel,
+  startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, click, x, pixel,
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
@@ -185,7 +185,7 @@ after(() => xvfb.stop());
 async function tabelleOeffnen(home, server) {
   const index = server.reports('loaded').length, geladen = server.reports('geladen').length;
   const shell = startShell('quarvel-fixture', shellEnv(xvfb.display, home));
-  const [id] = await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window');
+  const id = await shellFenster(xvfb.display);
   await waitFor(() => server.reports('loaded').length > index, 'the index page');
   await click(xvfb.display, id, 100, 705);
   await waitFor(() => server.reports('geladen').length > geladen, 'the table page');

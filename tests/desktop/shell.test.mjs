@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { existsSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow, screenshot,
+  buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, screenshot,
   pixel, click, x, startReportServer, LOGO, fromBuild,
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
@@ -17,7 +17,7 @@ before(async () => { xvfb = await startXvfb(); });
 after(() => xvfb.stop());
 
 async function theWindow() {
-  const [id] = await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window');
+  const id = await shellFenster(xvfb.display);
   return id;
 }
 

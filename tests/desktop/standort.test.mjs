@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, click, startReportServer,
+  buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, click, startReportServer,
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
@@ -46,7 +46,7 @@ test("the front end's page watches the position and gets fixes along the drive",
   const shell = startShell('quarvel-fixture', shellEnv(xvfb.display, home));
   try {
     await waitFor(() => server.reports('loaded'), 'the test page to report');
-    const [id] = await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window');
+    const id = await shellFenster(xvfb.display);
     await click(xvfb.display, id, 100, 625);  // starts a position watch
     const fixes = await waitFor(() => server.reports('position').length >= 4 && server.reports('position'),
       'four position fixes');

@@ -8,7 +8,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync } from '
 import path from 'node:path';
 import { promisify } from 'node:util';
 import {
-  buildDir, startXvfb, makeHome, shellEnv, startShell, windowsNamed, closeWindow,
+  buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow,
   haveTestReleases, signRelease, startReleaseServer, fromBuild, shellZustand,
 } from './lib/desktop.mjs';
 import { waitFor, withinLimit } from '../lib/warten.mjs';
@@ -130,7 +130,7 @@ test('closing the window during a slow download ends Quarvel with 0 and installs
   const record = path.join(home.root, 'installer-started.txt');
   const shell = startShell('quarvel', shellEnv(xvfb.display, home, { TMPDIR: tmp, QV_TEST_INSTALLER_RECORD: record }));
   try {
-    const [id] = await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window');
+    const id = await shellFenster(xvfb.display);
     await waitFor(() => sentPart, 'the download to be under way');
     await closeWindow(xvfb.display, id);
     const { code, signal, stderr } = await exitOf(shell);

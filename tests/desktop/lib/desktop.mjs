@@ -194,9 +194,9 @@ export async function click(display, id, px, py) {
 // background (the sign-in screen) and under the tab bar drawn over it (signed in).
 export const UNTEN = { at: [10, 790], seite: '#f2efe9', leiste: '#fefefe' };
 
-// The id of the Quarvel window, once the point near its bottom-left corner shows `farbe`.
-export async function quarvelFenster(display, farbe, was) {
-  // Several test files may start their windows at once: a slow start is no failure.
+// The id of the window of the shell started last, once it is mapped. Several test files may start
+// their windows at once: a slow start is no failure, but a shell that ends first is, at once.
+export async function shellFenster(display) {
   const shell = letzteShell;
   const [id] = await waitFor(() => {
     const { exitCode, signalCode } = shell?.child ?? {};
@@ -208,6 +208,12 @@ export async function quarvelFenster(display, farbe, was) {
     if (shell) e.message += `\nthe shell's error stream so far:\n${shell.stderr().slice(-4000)}\n${await shellZustand(shell)}`;
     throw e;
   });
+  return id;
+}
+
+// The id of the Quarvel window, once the point near its bottom-left corner shows `farbe`.
+export async function quarvelFenster(display, farbe, was) {
+  const id = await shellFenster(display);
   await waitFor(async () => (await pixel(display, ...UNTEN.at)) === farbe, was);
   return id;
 }
