@@ -9,7 +9,7 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import {
   buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow,
-  haveTestReleases, signRelease, startReleaseServer, fromBuild, shellZustand,
+  haveTestReleases, signRelease, startReleaseServer, fromBuild, shellZustand, eigeneAusgabe,
 } from './lib/desktop.mjs';
 import { waitFor, withinLimit } from '../lib/warten.mjs';
 
@@ -84,7 +84,7 @@ for (const version of [NEWER, `${NEWER}-beta.1`]) {
       const { code, signal, stderr } = await exitOf(shell);
       assert.equal(signal, null);
       assert.equal(code, 0);
-      assert.equal(stderr, '', 'the update is silent');
+      assert.equal(eigeneAusgabe(stderr), '', 'the update is silent');
 
       const [program, ...args] = (await waitFor(() => existsSync(record) && readFileSync(record, 'utf8'), 'the installer'))
         .split('\n').filter(Boolean);
@@ -136,7 +136,7 @@ test('closing the window during a slow download ends Quarvel with 0 and installs
     const { code, signal, stderr } = await exitOf(shell);
     assert.equal(signal, null);
     assert.equal(code, 0);
-    assert.equal(stderr, '');
+    assert.equal(eigeneAusgabe(stderr), '');
     assert.deepEqual(updateFolders(tmp), [], 'nothing written');
     assert.equal(existsSync(record), false, 'no installer started');
     assert.deepEqual(server.requests.map((r) => r.url), [MANIFEST, '/files/release.zip']);

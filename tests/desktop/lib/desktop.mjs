@@ -27,7 +27,9 @@ export function fromBuild(name) {
 export const APP_ID = 'app.quarvel.desktop';
 
 export async function startXvfb() {
-  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
+  // -noreset: by default the server resets when its last client leaves, and a shell that starts
+  // during the reset cannot open the display; the tests' X tools come and go all the time.
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-noreset'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   const display = await withinLimit(new Promise((resolve, reject) => {
     let out = '';
@@ -125,6 +127,12 @@ export async function shellZustand(shell) {
   }
   return zeilen.join('\n');
 }
+
+// The shell's own words on its error stream. The web engine's sandbox starts a D-Bus proxy that
+// shares the stream and, with no session bus in the tests, may complain about it before the
+// shell ends; that line is the test machine's, not the shell's.
+export const eigeneAusgabe = (stderr) =>
+  stderr.replace(/^\n?\*\* \(process:\d+\): WARNING \*\*: [\d:.]+: Failed to connect to bus: .*\n/gm, '');
 
 // The shell started last: a wait for its window gives up as soon as it has ended, and says why.
 let letzteShell = null;
