@@ -11,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {
   startXvfb, makeHome, shellEnv, startShell, quarvelFenster, anmelden, flaechenFarben, windowsNamed, UNTEN,
+  screenshot, buildDir,
 } from '../tests/desktop/lib/desktop.mjs';
 import { waitFor } from '../tests/lib/warten.mjs';
 import { startAssetServer } from '../tests/e2e/lib/harness.mjs';
@@ -63,7 +64,11 @@ function baumSpeicher(pid) {
 
 // Waits until the map is drawn and the tile server has been quiet for two seconds in a row.
 async function kartenRuhe(display, demo) {
-  await waitFor(async () => (await flaechenFarben(display, [0, 60, 1200, 700], [40, 24])).size >= 12, 'the drawn map');
+  await waitFor(async () => (await flaechenFarben(display, [0, 60, 1200, 700], [40, 24])).size >= 12, 'the drawn map')
+    .catch(async (e) => {
+      const bild = await screenshot(display, path.join(buildDir, `karte-speicher-${Date.now()}.png`));
+      throw new Error(`${e.message} (the screen as it was: ${bild})`);
+    });
   let vorher = -1;
   await waitFor(async () => {
     const k = await demo.kacheln();

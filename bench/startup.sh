@@ -18,14 +18,17 @@ trap 'kill $xvfb; rm -rf "$home"' EXIT
 export DISPLAY="$display"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
+# Where each draws its green: Quarvel's logo sits in the sign-in screen's centred column of 640 px
+# (from x = 320 in the 1280 px window), the bare page's square near the top-left corner.
+q_at=(334 56) b_at=(30 56)
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 quarvel=() bare=()
 # One warm-up each so both start from a warm file cache.
-"$build/bench/first-screen" 30 56 1f5b47 "$build/quarvel" >/dev/null
-"$build/bench/first-screen" 30 56 1f5b47 "$build/bench/bare-webview" >/dev/null
+"$build/bench/first-screen" "${q_at[@]}" 1f5b47 "$build/quarvel" >/dev/null
+"$build/bench/first-screen" "${b_at[@]}" 1f5b47 "$build/bench/bare-webview" >/dev/null
 for i in $(seq "$runs"); do
-  quarvel+=("$("$build/bench/first-screen" 30 56 1f5b47 "$build/quarvel")")
-  bare+=("$("$build/bench/first-screen" 30 56 1f5b47 "$build/bench/bare-webview")")
+  quarvel+=("$("$build/bench/first-screen" "${q_at[@]}" 1f5b47 "$build/quarvel")")
+  bare+=("$("$build/bench/first-screen" "${b_at[@]}" 1f5b47 "$build/bench/bare-webview")")
 done
 q=$(printf '%s\n' "${quarvel[@]}" | median)
 b=$(printf '%s\n' "${bare[@]}" | median)
