@@ -114,7 +114,7 @@ async function chromiumLauf(xvfb, demo, assets) {
   const beendet = new Promise((r) => chromium.once('exit', r));
   try {
     await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Chromium window', 300000);
-    const cid = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen in Chromium');
+    const cid = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen in Chromium', null);
     await anmelden(xvfb.display, cid, DEMO_KONTO);
     await kartenRuhe(xvfb.display, demo);
     return baumSpeicher(chromium.pid);

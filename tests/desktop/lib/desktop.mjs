@@ -202,10 +202,10 @@ export async function click(display, id, px, py) {
 // background (the sign-in screen) and under the tab bar drawn over it (signed in).
 export const UNTEN = { at: [10, 790], seite: '#f2efe9', leiste: '#fefefe' };
 
-// The id of the window of the shell started last, once it is mapped. Several test files may start
-// their windows at once: a slow start is no failure, but a shell that ends first is, at once.
-export async function shellFenster(display) {
-  const shell = letzteShell;
+// The id of the window of `shell` (by default the one started last), once it is mapped. Several
+// test files may start their windows at once: a slow start is no failure, but a shell that ends
+// first is, at once. With no shell (another program's window), only the wait remains.
+export async function shellFenster(display, shell = letzteShell) {
   const [id] = await waitFor(() => {
     const { exitCode, signalCode } = shell?.child ?? {};
     if (exitCode != null || signalCode != null) {
@@ -220,8 +220,8 @@ export async function shellFenster(display) {
 }
 
 // The id of the Quarvel window, once the point near its bottom-left corner shows `farbe`.
-export async function quarvelFenster(display, farbe, was) {
-  const id = await shellFenster(display);
+export async function quarvelFenster(display, farbe, was, shell = letzteShell) {
+  const id = await shellFenster(display, shell);
   await waitFor(async () => (await pixel(display, ...UNTEN.at)) === farbe, was);
   return id;
 }
