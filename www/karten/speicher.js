@@ -145,13 +145,14 @@ async function stueckHolen(satz, n, signal) {
   }
   const daten = await koerperLesen(antwort, bis - von + 1);
   if (!daten) throw new Error(`Stück ${n} unvollständig`);
-  return new Blob([daten]);
+  return daten;
 }
 
-// The body read into a buffer of the expected length, or null when it is shorter or longer or
-// breaks off: a longer body is not read on.
+// The body as a Blob of the expected length, or null when it is shorter or longer or breaks off: a
+// longer body is not read on. The parts go into the Blob as they came, with no copy of the whole
+// piece in between.
 async function koerperLesen(antwort, laenge) {
-  const puffer = new Uint8Array(laenge);
+  const teile = [];
   let stelle = 0;
   const leser = antwort.body.getReader();
   try {
@@ -162,7 +163,7 @@ async function koerperLesen(antwort, laenge) {
         leser.cancel().catch(() => {});
         return null;
       }
-      puffer.set(value, stelle);
+      teile.push(value);
       stelle += value.length;
     }
   } catch (e) {
@@ -170,7 +171,7 @@ async function koerperLesen(antwort, laenge) {
     if (e && e.name === 'TimeoutError') throw e;
     return null;
   }
-  return stelle === laenge ? puffer.buffer : null;
+  return stelle === laenge ? new Blob(teile) : null;
 }
 
 // ---- Deleting ------------------------------------------------------------------------------
