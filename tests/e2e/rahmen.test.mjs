@@ -101,8 +101,9 @@ test('die Rahmenseite hat Aufbau, Reihenfolge und Texte wie festgelegt', async (
   assert.equal(d.farbschema, 'light dark');
   assert.equal(d.titel, 'Quarvel');
   assert.deepEqual(d.stile, ['/vendor/maplibre-gl.css', '/app.css']);
-  const SKRIPTE = ['/vendor/maplibre-gl.js', '/vendor/pmtiles.js', '/vendor/basemaps.js', '/karten.js',
-    '/nav.js', '/karte-icons.js', '/nav-ui.js', '/app.js'];
+  // The app first, so that its first screen is drawn before the map and guidance scripts run.
+  const SKRIPTE = ['/app.js', '/vendor/maplibre-gl.js', '/vendor/pmtiles.js', '/vendor/basemaps.js', '/karten.js',
+    '/nav.js', '/karte-icons.js', '/nav-ui.js'];
   assert.deepEqual(d.skripte, SKRIPTE);
   // The scripts close the body, after the one container.
   assert.deepEqual(d.koerper, ['div#app', ...SKRIPTE.map(() => 'script')]);
@@ -122,6 +123,38 @@ test('die Rahmenseite hat Aufbau, Reihenfolge und Texte wie festgelegt', async (
   ]);
   // The labels are the buttons' accessible names; the icons stay silent.
   for (const label of ['Karte', 'Handbuch', 'Konto']) assert.equal(await tabKnopf(page, label).count(), 1);
+});
+
+// The first screen does not wait for the map renderer, and what needs the later scripts waits
+// for them: with the renderer held back, the sign-in screen, or the tab bar over the map tab with a
+// "Route" tap, are there; let go, the map is made and the planner opens, without a page error.
+test('der erste Bildschirm wartet nicht auf die Kartenskripte; was sie braucht, wartet auf sie', async () => {
+  for (const [name, speicher] of [['abgemeldet', {}], ['angemeldet', { qv_tok: TOKEN }]]) {
+    await mitSpeicher(suite.context, speicher);
+    const page = await suite.context.newPage();
+    const fehler = beobachten(page);
+    let loslassen;
+    const gehalten = new Promise((weiter) => { loslassen = weiter; });
+    await page.route('**/vendor/maplibre-gl.js', async (route) => { await gehalten; await route.continue(); });
+    // The page's load ends only after the held script: wait for what is drawn instead.
+    await page.goto(suite.server.url('/'), { waitUntil: 'commit' });
+    if (name === 'abgemeldet') {
+      await page.getByRole('button', { name: 'Anmelden', exact: true }).waitFor();
+    } else {
+      await page.locator('#kartenflaeche').waitFor();
+      await tabKnopf(page, 'Karte').waitFor();
+      await page.getByRole('button', { name: 'Route planen' }).click();
+    }
+    assert.equal(await page.evaluate(() => typeof maplibregl), 'undefined', `${name}: drawn before the renderer ran`);
+    loslassen();
+    await page.waitForFunction(() => typeof maplibregl !== 'undefined' && typeof QvNav !== 'undefined');
+    if (name === 'angemeldet') {
+      await page.locator('#kartenflaeche canvas.maplibregl-canvas').waitFor();
+      await page.locator('#ansicht > .nav-blatt').waitFor();
+    }
+    assert.deepEqual(fremdeFehler(fehler), [], name);
+    await page.close();
+  }
 });
 
 // Stored entries under which nobody counts as signed in.

@@ -9,6 +9,7 @@ import { zeige } from './wege.js';
 import { hinweis, hinweisText } from './kartenhinweis.js';
 import { pinsNeu, pinsEinbauen, pinsStopp, kachelnLaden, geladenLeeren } from './pins.js';
 import { NUTZER_ZOOM_MS, zielZoom, tempoSchritt } from './folgezoom.js';
+import { bibliothekenBereit } from './bibliotheken.js';
 
 export { hinweis };
 
@@ -57,6 +58,7 @@ function basis() {
 
 // The map style for a build and the mode button's label; a hint when offline was wanted in vain.
 async function stilWaehlen() {
+  await bibliothekenBereit();
   const offlineGewollt = navigator.onLine === false || sp('offlinekarte') === true;
   const online = { stil: onlineStil(matchMedia('(prefers-color-scheme: dark)').matches), modus: 'Online', text: '' };
   const karten = globalThis.QvKarten;
@@ -381,7 +383,10 @@ export function zeigeKarte() {
     zoomKnopf.textContent = autoZoom ? 'Zoom auto' : 'Zoom fest';
     tempoZoom = null;
   });
-  routeKnopf.addEventListener('click', () => {
+  routeKnopf.addEventListener('click', async () => {
+    // A tap while the page is still loading waits for the guidance.
+    await bibliothekenBereit();
+    if (nummer !== bauNummer) return;
     if (!navVorhanden()) {
       hinweis('Navigation ist nicht verfügbar.');
       return;
@@ -474,6 +479,7 @@ export function netzBeobachten() {
   window.addEventListener('offline', async () => {
     const b = bau;
     if (!b || document.hidden || navFragen('beschaeftigt') || b.modus() !== 'Online') return;
+    await bibliothekenBereit();
     const karten = globalThis.QvKarten;
     let pakete = [];
     try {

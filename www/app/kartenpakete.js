@@ -5,11 +5,14 @@
 import { el, seite, leeren, alsText, zurueckKnopf, fehlerText } from './rahmen.js';
 import { versionGleich } from '../karten/stuecke.js';
 import { mb, ladeZeile, belegteBytes } from './groessen.js';
+import { bibliothekenBereit } from './bibliotheken.js';
 
 const PAUSIERT = 'Pausiert. Tippen zum Fortsetzen.';
 
-// The store is looked up when it is needed; any failure, also its absence, is a rejected result.
+// The store is looked up when it is needed, once the page has loaded it; any failure, also its
+// absence, is a rejected result.
 async function karten(art, ...argumente) {
+  await bibliothekenBereit();
   return window.QvKarten[art](...argumente);
 }
 
