@@ -65,7 +65,11 @@ async function fahrtLos(pts = ROUTE, weitereRegeln = []) {
   await kameraBei(page, START);
   await page.locator('.nav-blatt input').fill('Zielort');
   await page.getByRole('button', { name: 'Route suchen', exact: true }).click();
-  await page.getByRole('button', { name: 'Los', exact: true }).click();
+  await page.getByRole('button', { name: 'Los', exact: true }).click().catch(async (e) => {
+    // What the planner says instead (an error line, a search still under way) goes with the failure.
+    e.message += `\nthe planner shows: ${await page.locator('.nav-blatt').last().innerText().catch(() => '(no planner)')}`;
+    throw e;
+  });
   await bisWeg(page, '3,0 km');
   return { page, quelle };
 }
