@@ -21,7 +21,7 @@ TEST(WindowRenderer, CairoOnlyWithoutARenderNodeAndWithoutTheUsersChoice) {
   } cases[] = {
       {nullptr, gone, "cairo"},           // no /dev/dri at all (a virtual display, a container)
       {nullptr, dri.path(), "cairo"},
-      {"ngl", gone, std::nullopt},        // the user's choice always stays
+      {"gl", gone, std::nullopt},         // the user's choice always stays
       {"", gone, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(software_window_renderer(c.chosen, c.folder), c.renderer) << c.folder;
