@@ -89,7 +89,6 @@ async function quarvelLauf(xvfb, demo) {
   const home = makeHome();
   const shell = startShell('quarvel', shellEnv(xvfb.display, home));
   try {
-    await waitFor(() => windowsNamed(xvfb.display, 'Quarvel'), 'the Quarvel window', 300000);
     const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
     await anmelden(xvfb.display, id, DEMO_KONTO);
     await kartenRuhe(xvfb.display, demo);

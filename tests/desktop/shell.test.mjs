@@ -16,10 +16,7 @@ let xvfb;
 before(async () => { xvfb = await startXvfb(); });
 after(() => xvfb.stop());
 
-async function theWindow() {
-  const id = await shellFenster(xvfb.display);
-  return id;
-}
+const theWindow = () => shellFenster(xvfb.display);
 
 async function closeAndWait(shell, id) {
   await closeWindow(xvfb.display, id);
