@@ -65,10 +65,6 @@ export function metaSchreiben(satz) {
   return transaktion('meta', 'readwrite', (tx) => { tx.objectStore('meta').put(satz); });
 }
 
-export function stueckSchreiben(schluessel, daten) {
-  return transaktion('stuecke', 'readwrite', (tx) => { tx.objectStore('stuecke').put(daten, schluessel); });
-}
-
 // All package records in key order.
 export function alleSaetze() {
   return transaktion('meta', 'readonly', (tx) => tx.objectStore('meta').getAll());

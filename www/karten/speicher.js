@@ -3,7 +3,7 @@
 // that a download can pause and resume between pieces and a package is never held in memory whole.
 import { SERVER_ORIGIN } from 'qv-konfig';
 import { STUECK, anzahl, bereich, stueckSchluessel, stueckNummer, versionGleich, paketGueltig } from './stuecke.js';
-import { transaktion, metaSchreiben, stueckSchreiben, alleSaetze } from './datenbank.js';
+import { transaktion, metaSchreiben, alleSaetze } from './datenbank.js';
 import { mitFrist, ohneStillstand } from '../app/netz.js';
 
 const KATALOG = SERVER_ORIGIN + '/karten/index.json';
@@ -83,14 +83,13 @@ function melden(lauf, a, g) {
 
 async function ladenLauf(lauf) {
   const { paket } = lauf;
-  await speicherPruefen(paket.bytes);
-  const alt = (await alleSaetze()).find((s) => s.id === paket.id);
+  const [, saetze] = await Promise.all([speicherPruefen(paket.bytes), alleSaetze()]);
+  const alt = saetze.find((s) => s.id === paket.id);
   const neuBegonnen = !alt || !versionGleich(alt.version, paket.version);
   const satz = neuBegonnen
     ? { id: paket.id, name: paket.name, bytes: paket.bytes, version: paket.version, bbox: paket.bbox, fertig: false, stuecke: 0 }
     : alt;
   satz.url = paket.url;
-  await metaSchreiben(satz);
 
   const zahl = anzahl(satz.bytes);
   // The next piece is fetched while the current one is written: one piece ahead, never more. A
@@ -104,7 +103,10 @@ async function ladenLauf(lauf) {
     return { n, daten, abbrechen };
   };
   try {
-    for (let n = 0; ; n++) {
+    // The first missing piece is on its way while the record is written.
+    if (satz.stuecke < zahl && !gestoppt(lauf)) voraus = holen(satz.stuecke);
+    await metaSchreiben(satz);
+    for (let n = satz.stuecke; ; n++) {
       if (n >= zahl) {
         satz.fertig = true;
         satz.geladen = Date.now();
@@ -116,18 +118,30 @@ async function ladenLauf(lauf) {
       const unterwegs = voraus && voraus.n === n ? voraus : null;
       voraus = null;
       if (!unterwegs && gestoppt(lauf)) throw new Error('Abgebrochen');
-      if (n < satz.stuecke) continue;
       const daten = await (unterwegs || holen(n)).daten;
-      if (n + 1 < zahl && !gestoppt(lauf)) voraus = holen(n + 1);
-      await stueckSchreiben(stueckSchluessel(satz.id, n), daten);
-      satz.stuecke = n + 1;
-      await metaSchreiben(satz);
+      const letztes = n + 1 === zahl;
+      if (!letztes && !gestoppt(lauf)) voraus = holen(n + 1);
+      const danach = letztes ? { ...satz, stuecke: zahl, fertig: true, geladen: Date.now() } : { ...satz, stuecke: n + 1 };
+      await stueckSpeichern(danach, n, daten);
+      Object.assign(satz, danach);
       melden(lauf, Math.min(satz.bytes, (n + 1) * STUECK), satz.bytes);
+      if (letztes) return;
     }
   } finally {
     // A failed write leaves the piece fetched ahead unused.
     voraus?.abbrechen.abort();
   }
+}
+
+// Stores piece n together with the record that counts it, in one transaction, so that the record
+// never counts a piece that is not stored. With the last piece the record says the package is
+// complete, and pieces of an older, larger version beyond the count go.
+function stueckSpeichern(satz, n, daten) {
+  return transaktion(['stuecke', 'meta'], 'readwrite', (tx) => {
+    tx.objectStore('stuecke').put(daten, stueckSchluessel(satz.id, n));
+    tx.objectStore('meta').put(satz);
+    if (satz.fertig) restLoeschen(tx, satz.id, satz.stuecke);
+  });
 }
 
 // Piece n of the package, fetched in one ranged request, as a Blob of exactly its length: stored so,
@@ -171,7 +185,14 @@ async function koerperLesen(antwort, laenge) {
     if (e && e.name === 'TimeoutError') throw e;
     return null;
   }
-  return stelle === laenge ? new Blob(teile) : null;
+  if (stelle !== laenge) return null;
+  const stueck = new Blob(teile);
+  // The Blob holds its own copy: the parts' memory goes back now, not when the collector next runs
+  // (it would otherwise keep every piece of a package until then).
+  for (const teil of teile) {
+    if (typeof teil.buffer.transfer === 'function' && !teil.buffer.detached) teil.buffer.transfer(0);
+  }
+  return stueck;
 }
 
 // ---- Deleting ------------------------------------------------------------------------------
