@@ -108,11 +108,10 @@ async function ladenLauf(lauf) {
     await metaSchreiben(satz);
     for (let n = satz.stuecke; ; n++) {
       if (n >= zahl) {
-        satz.fertig = true;
-        satz.geladen = Date.now();
-        await metaSchreiben(satz);
-        // Pieces of an older, larger version lie beyond the count: they would never be read again.
-        await stueckeEntfernen(satz.id, zahl);
+        // Every piece was stored by an earlier run; only the record is left to complete.
+        const fertig = vollstaendig(satz, zahl);
+        await speichern(fertig);
+        Object.assign(satz, fertig);
         return;
       }
       const unterwegs = voraus && voraus.n === n ? voraus : null;
@@ -121,8 +120,8 @@ async function ladenLauf(lauf) {
       const daten = await (unterwegs || holen(n)).daten;
       const letztes = n + 1 === zahl;
       if (!letztes && !gestoppt(lauf)) voraus = holen(n + 1);
-      const danach = letztes ? { ...satz, stuecke: zahl, fertig: true, geladen: Date.now() } : { ...satz, stuecke: n + 1 };
-      await stueckSpeichern(danach, n, daten);
+      const danach = letztes ? vollstaendig(satz, zahl) : { ...satz, stuecke: n + 1 };
+      await speichern(danach, { n, daten });
       Object.assign(satz, danach);
       melden(lauf, Math.min(satz.bytes, (n + 1) * STUECK), satz.bytes);
       if (letztes) return;
@@ -133,12 +132,15 @@ async function ladenLauf(lauf) {
   }
 }
 
-// Stores piece n together with the record that counts it, in one transaction, so that the record
-// never counts a piece that is not stored. With the last piece the record says the package is
-// complete, and pieces of an older, larger version beyond the count go.
-function stueckSpeichern(satz, n, daten) {
+// The record of a package whose `zahl` pieces are all stored.
+const vollstaendig = (satz, zahl) => ({ ...satz, stuecke: zahl, fertig: true, geladen: Date.now() });
+
+// Stores the record, with the piece `stueck` ({ n, daten }) it counts, in one transaction, so that
+// the record never counts a piece that is not stored. A complete record takes the pieces of an
+// older, larger version beyond its count with it: they would never be read again.
+function speichern(satz, stueck) {
   return transaktion(['stuecke', 'meta'], 'readwrite', (tx) => {
-    tx.objectStore('stuecke').put(daten, stueckSchluessel(satz.id, n));
+    if (stueck) tx.objectStore('stuecke').put(stueck.daten, stueckSchluessel(satz.id, stueck.n));
     tx.objectStore('meta').put(satz);
     if (satz.fertig) restLoeschen(tx, satz.id, satz.stuecke);
   });
@@ -204,10 +206,6 @@ function restLoeschen(tx, id, ab) {
   s.getAllKeys(IDBKeyRange.bound(id + ':', id + ':\uffff')).onsuccess = (e) => {
     for (const k of e.target.result) if (stueckNummer(id, k) >= ab) s.delete(k);
   };
-}
-
-function stueckeEntfernen(id, ab) {
-  return transaktion('stuecke', 'readwrite', (tx) => { restLoeschen(tx, id, ab); });
 }
 
 // Deletes the package's pieces and its record in one transaction; any piece that an older version
