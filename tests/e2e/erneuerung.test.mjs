@@ -16,8 +16,8 @@ import { KACHELN, karteOeffnen } from './lib/kartentab.mjs';
 // A wide window: at the stored position below the map's view needs twelve pin tiles at once, the
 // most the pin layer asks for (four columns and three rows of level-8 tiles, 1457 px each at zoom
 // 9.51: the view is centred on a column edge and in the middle of a row, and reaches 18 to 40 px
-// into the outer columns and rows).
-const suite = browserSuite({ timeout: 120_000, contextOptions: { viewport: { width: 2950, height: 1600 } } });
+// into the outer columns and rows). Drawn at a quarter of the pixels: nothing here looks at the picture.
+const suite = browserSuite({ timeout: 120_000, contextOptions: { viewport: { width: 2950, height: 1600 }, deviceScaleFactor: 0.25 } });
 const ZWOELF_KACHELN = JSON.stringify({ c: [8.4375, 49.382373], z: 9.51 });
 const demo = demoServerSuite();
 const INNEN = await appInnen(['api.js']);

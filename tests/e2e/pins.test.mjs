@@ -5,7 +5,7 @@
 // and the sign-in screen when the renewal is refused.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { KONFIG, browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { keepScreen } from './lib/karte.mjs';
@@ -18,6 +18,8 @@ const demo = demoServerSuite();
 const INNEN = await appInnen(['pins.js']);
 
 const MITTE = kachelMitte(7, 67, 43);
+// A 1 × 1 PNG, for a base map whose pictures do not matter.
+const LEERE_KACHEL = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNk+A8AAQUBAScY42YAAAAASUVORK5CYII=', 'base64');
 
 async function bewegen(page, camera) {
   const bewegt = page.evaluate(() => qvKarteTest.naechstesMoveend());
@@ -70,9 +72,13 @@ test('the tiles the server saw for a table of cameras; an answered tile is not a
 });
 
 test('a view that needs 4 × 4 tiles asks for none, and the previous level\'s pins are filtered away', async () => {
+  // At zoom 3.5 (pin level 2, 4 × 4 tiles for the world) a view wider and higher than half the world's
+  // 5793 px needs all 16. The base map's raster tiles, some 200 at that size, are all one small image:
+  // only the pin tiles matter here.
   await suite.context.close();
-  suite.context = await suite.browser.newContext({ viewport: { width: 4400, height: 4400 }, deviceScaleFactor: 0.25 });
+  suite.context = await suite.browser.newContext({ viewport: { width: 3200, height: 3200 }, deviceScaleFactor: 0.25 });
   suite.context.setDefaultTimeout(120_000);
+  await suite.context.route(KONFIG.TILE_ORIGIN + '/**', (r) => r.fulfill({ contentType: 'image/png', body: LEERE_KACHEL }));
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage([0, 0], 3.5) } });
   await page.evaluate(() => qvKarteTest.ruhig());
   assert.equal(await sichtbareKacheln(page), null);
