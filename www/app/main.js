@@ -1,5 +1,5 @@
 // The entry of /app.js: registers the screens with the router, wires the tab bar and the window-wide
-// listeners, then starts the app; the map and guidance scripts follow its first screen.
+// listeners, then starts the app.
 import { rahmen } from './rahmen.js';
 import { eintragen } from './wege.js';
 import { tab, start } from './tabs.js';
