@@ -8,7 +8,7 @@ import { demoServerSuite } from '../lib/demo-server.mjs';
 import { keepScreen } from './lib/karte.mjs';
 import {
   TC, netz, navSeite, neuAufbauen, oeffnen, tippe, suche, infoBis, schritt, anzeige, sprache, protokoll,
-  linie, navAnfragen, geradeRoute, ostVon,
+  linie, navAnfragen, geradeRoute, ostVon, anhalten,
 } from './lib/nav.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
@@ -385,7 +385,7 @@ test('a new map view during a trip: panels, open warning, hazard sheet and line 
   await page.evaluate(() => window.__ctx.karte.remove());
   await page.clock.resume();
   await neuAufbauen(page);
-  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  await anhalten(page);
   assert.equal(await page.evaluate(() => document.querySelectorAll('#ansicht .nav-hud').length), 0, 'the rebuild took the panels');
   await page.evaluate(() => QvNav.anbinden(window.__ctx));
   assert.deepEqual(await page.evaluate(() => [...document.getElementById('ansicht').children].slice(1).map((n) => n.className)),

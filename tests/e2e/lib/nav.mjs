@@ -101,8 +101,21 @@ export async function navSeite(context, server, demo, { shell = true, stil = GRU
   await anmelden(page, demo, speicher);
   await page.evaluate(await appInnen(['api.js']));
   await page.evaluate(karteBauen, { stil });
-  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  await anhalten(page);
   return page;
+}
+
+// Pauses the running page clock a second ahead of the page's time. The clock goes on until the
+// pause arrives, which on a busy machine can take longer than that second: then it aims again,
+// further ahead.
+export async function anhalten(page) {
+  for (let vorsprung = 1000; ; vorsprung *= 4) {
+    try {
+      return await page.clock.pauseAt(await page.evaluate((v) => Date.now() + v, vorsprung));
+    } catch (e) {
+      if (!/fast-forward to the past/.test(e.message) || vorsprung > 60_000) throw e;
+    }
+  }
 }
 
 // After a reload: the member's tokens are stored already; map and context anew.
