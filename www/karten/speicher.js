@@ -92,6 +92,12 @@ async function ladenLauf(lauf) {
   satz.url = paket.url;
 
   const zahl = anzahl(satz.bytes);
+  if (satz.stuecke >= zahl) {
+    // Every piece was stored by an earlier run; only the record is left to complete.
+    Object.assign(satz, vollstaendig(satz, zahl));
+    await speichern(satz);
+    return;
+  }
   // The next piece is fetched while the current one is written: one piece ahead, never more. A
   // piece whose request has left is stored even when a pause comes meanwhile; a pause lets no new
   // request leave.
@@ -104,16 +110,9 @@ async function ladenLauf(lauf) {
   };
   try {
     // The first missing piece is on its way while the record is written.
-    if (satz.stuecke < zahl && !gestoppt(lauf)) voraus = holen(satz.stuecke);
+    if (!gestoppt(lauf)) voraus = holen(satz.stuecke);
     await metaSchreiben(satz);
     for (let n = satz.stuecke; ; n++) {
-      if (n >= zahl) {
-        // Every piece was stored by an earlier run; only the record is left to complete.
-        const fertig = vollstaendig(satz, zahl);
-        await speichern(fertig);
-        Object.assign(satz, fertig);
-        return;
-      }
       const unterwegs = voraus && voraus.n === n ? voraus : null;
       voraus = null;
       if (!unterwegs && gestoppt(lauf)) throw new Error('Abgebrochen');
