@@ -20,7 +20,6 @@ test('Anmeldung im Fenster mit dem Demo-Konto, nach dem Neustart ohne Anmeldung 
     const erster = startShell('quarvel', shellEnv(xvfb.display, home));
     shells.push(erster);
     const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
-    await waitFor(async () => (await pixel(xvfb.display, ...LOGO.at)) === LOGO.colour, 'the sign-in screen to be drawn');
     await anmelden(xvfb.display, id, DEMO_KONTO);
 
     const login = (await anfragen(demo)).filter((a) => a.path === P + 'auth/login');

@@ -226,10 +226,12 @@ export async function quarvelFenster(display, farbe, was, shell = letzteShell) {
   return id;
 }
 
-// Signs in with konto ({ email, passwort }) on the sign-in screen of window `id`: focus the window,
-// then go through the fields with the keyboard (e-mail, password, button). Resolves once the tab
-// bar is drawn.
+// Signs in with konto ({ email, passwort }) on the sign-in screen of window `id`: once the screen is
+// drawn, focus the window, then go through the fields with the keyboard (e-mail, password, button).
+// Resolves once the tab bar is drawn. The page's background shows before the app has built the
+// form; keys typed then would reach no field, so the wait is for the logo, drawn with the form.
 export async function anmelden(display, id, konto) {
+  await waitFor(async () => (await pixel(display, ...LOGO.at)) === LOGO.colour, 'the sign-in screen to be drawn');
   await x('xdotool', ['mousemove', '--window', id, '600', '700', 'click', '1'], display);
   await x('xdotool', ['key', '--window', id, 'Tab'], display);
   await x('xdotool', ['type', '--delay', '20', konto.email], display);
