@@ -12,7 +12,7 @@
 //      and from the same archive over HTTP ranges, alternating; medians and their ratio.
 //
 //   node bench/karten.mjs [runs] [reads]
-import { launchBrowser, startAssetServer } from '../tests/e2e/lib/harness.mjs';
+import { launchBrowser, startAssetServer, bibliothekenGeladen } from '../tests/e2e/lib/harness.mjs';
 import { startDemoServer } from '../tests/lib/demo-server.mjs';
 import { kartenInnen } from '../tests/e2e/lib/innen.mjs';
 import { zufall } from '../tools/demo/world/random.mjs';
@@ -29,6 +29,7 @@ try {
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.goto(server.url('/'));
+  await bibliothekenGeladen(page);
   await page.evaluate(await kartenInnen(['quelle.js']));
   const cdp = await context.newCDPSession(page);
   const paket = await page.evaluate(async () => (await QvKarten.katalog()).pakete.find((p) => p.id === 'deutschland'));

@@ -5,7 +5,7 @@
 // Run after a build: node bench/nav-ui.mjs [tick points] [route points]
 import path from 'node:path';
 import { buendelText } from '../tools/bundler/bundle.mjs';
-import { buildDir, sourceDir, startAssetServer, launchBrowser } from '../tests/e2e/lib/harness.mjs';
+import { buildDir, sourceDir, startAssetServer, launchBrowser, bibliothekenGeladen } from '../tests/e2e/lib/harness.mjs';
 import { windigeRoute } from './route.mjs';
 
 const TICK_PUNKTE = Number(process.argv[2]) || 100000;
@@ -30,6 +30,7 @@ try {
     window.AudioContext = undefined;
   });
   await page.goto(server.url('/index.html'));
+  await bibliothekenGeladen(page);
   await page.evaluate(innen);
   await page.evaluate(async () => {
     const ansicht = document.getElementById('ansicht');

@@ -4,7 +4,7 @@
 // indexed database, joined, are byte for byte the package file.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite } from './lib/harness.mjs';
+import { browserSuite, bibliothekenGeladen } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { kartenInnen } from './lib/innen.mjs';
 import { kartenWelt, sha256 } from './lib/kartenwelt.mjs';
@@ -25,6 +25,7 @@ const laenge = (n) => Math.min(BYTES, (n + 1) * STUECK) - n * STUECK;
 const range = (n) => `bytes=${n * STUECK}-${n * STUECK + laenge(n) - 1}`;
 
 async function seiteBereit(page) {
+  await bibliothekenGeladen(page);
   await page.evaluate(await innen);
 }
 

@@ -5,7 +5,7 @@
 // build folder (test-screens/karten-offline*.png) for a look by eye.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, beobachten, fehlerZeilen } from './lib/harness.mjs';
+import { browserSuite, beobachten, fehlerZeilen, bibliothekenGeladen } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { keepScreen, openMapPage } from './lib/karte.mjs';
 import { kartenWelt } from './lib/kartenwelt.mjs';
@@ -26,6 +26,7 @@ test('the style: version 8, own glyphs, one source per package, the background f
     suite.context = await suite.browser.newContext({ colorScheme: dunkel ? 'dark' : 'light' });
     const page = await suite.context.newPage();
     await page.goto(suite.server.url('/'));
+    await bibliothekenGeladen(page);
     const r = await page.evaluate(async () => {
       const basis = 'http://quarvel.localhost/';
       const eins = await QvKarten.stil([{ id: 'de', bytes: 100, version: '1' }], basis);

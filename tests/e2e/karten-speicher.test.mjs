@@ -5,7 +5,7 @@
 // across piece borders, the catalogue's checks and a database that cannot be opened.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler, bibliothekenGeladen } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { kartenInnen } from './lib/innen.mjs';
 import { kartenWelt, sha256 } from './lib/kartenwelt.mjs';
@@ -38,6 +38,7 @@ async function seite() {
   const page = await suite.context.newPage();
   const fehler = beobachten(page);
   await page.goto(suite.server.url('/'));
+  await bibliothekenGeladen(page);
   await page.evaluate(await innen);
   return { page, fehler };
 }

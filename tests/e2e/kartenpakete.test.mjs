@@ -6,7 +6,7 @@
 // catalogue does not list, and the space of all packages.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler, bibliothekenGeladen } from './lib/harness.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { angemeldet, zeilen } from './lib/mitglied.mjs';
@@ -38,6 +38,7 @@ async function oeffnen(vorher) {
   const konsole = beobachten(page);
   await page.goto(suite.server.url('/'));
   await page.locator('#ansicht h1', { hasText: /^Konto$/ }).waitFor();
+  await bibliothekenGeladen(page);
   await page.evaluate(await innen);
   await halteVorrichtung(page);
   if (vorher) await vorher(page);

@@ -5,7 +5,7 @@
 // and the sign-in screen when the renewal is refused.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { KONFIG, browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { KONFIG, browserSuite, beobachten, fremdeFehler, bibliothekenGeladen } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { keepScreen } from './lib/karte.mjs';
@@ -226,6 +226,7 @@ test('a refused renewal during a tile request shows the sign-in screen', async (
 test('cluster groups from the counts by type, and the sizes of the symbol bitmaps', async () => {
   const page = await suite.context.newPage();
   await page.goto(suite.server.url('/'));
+  await bibliothekenGeladen(page);
   await page.evaluate(INNEN);
   const gruppen = await page.evaluate(() => [
     { trail: 2, stellplatz: 3, offroad: 1 },

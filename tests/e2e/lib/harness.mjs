@@ -7,6 +7,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, after, beforeEach, afterEach } from 'node:test';
 import { chromium } from 'playwright-core';
+import { waitFor } from '../../lib/warten.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const sourceDir = path.resolve(here, '../../..');
@@ -65,6 +66,13 @@ export function launchBrowser(extraArgs = []) {
       '--no-first-run', '--disable-dev-shm-usage', ...extraArgs,
     ],
   });
+}
+
+// The app loads the map and guidance scripts after its first screen has been drawn (on the map tab
+// at once), so the page's load does not wait for them. Resolves once the page has `global`, by
+// default that of the last script.
+export function bibliothekenGeladen(page, global = 'QvNav') {
+  return waitFor(() => page.evaluate((g) => typeof window[g] !== 'undefined', global), `the map scripts (${global})`);
 }
 
 // A screen is shown: a page of the frame, or the map tab's map area.

@@ -3,7 +3,7 @@
 // and the screenshot kept in the build folder (test-screens/) for a look by eye.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { buildDir } from './harness.mjs';
+import { buildDir, bibliothekenGeladen } from './harness.mjs';
 
 // Runs in the page: publishes the helpers below as window.qvKarte for the tests' own page code.
 function pageHelpers() {
@@ -39,12 +39,10 @@ function pageHelpers() {
   };
 }
 
-// Opens the asset server's page in `page` with MapLibre loaded and window.qvKarte in place.
+// Opens the asset server's page in `page` with the map scripts loaded and window.qvKarte in place.
 export async function openMapPage(page, server) {
   await page.goto(server.url('/index.html'));
-  if (!(await page.evaluate(() => typeof maplibregl !== 'undefined'))) {
-    await page.addScriptTag({ url: '/vendor/maplibre-gl.js' });
-  }
+  await bibliothekenGeladen(page);
   await page.evaluate(pageHelpers);
 }
 

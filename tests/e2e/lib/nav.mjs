@@ -4,6 +4,7 @@
 // at the platform's edge (speech, audio, screen wake lock, the shell's message handler, the online
 // flag). Time is the page clock: paused once the map has loaded, moved by the test.
 import { appInnen } from './innen.mjs';
+import { bibliothekenGeladen } from './harness.mjs';
 import { angemeldet } from './mitglied.mjs';
 import { waitFor } from '../../lib/warten.mjs';
 
@@ -98,6 +99,7 @@ export async function navSeite(context, server, demo, { shell = true, stil = GRU
   const page = await context.newPage();
   await page.clock.install();
   await page.goto(server.url('/index.html'));
+  await bibliothekenGeladen(page);
   await anmelden(page, demo, speicher);
   await page.evaluate(await appInnen(['api.js']));
   await page.evaluate(karteBauen, { stil });
@@ -120,6 +122,7 @@ export async function anhalten(page) {
 
 // After a reload: the member's tokens are stored already; map and context anew.
 export async function neuAufbauen(page, stil = GRUND) {
+  await bibliothekenGeladen(page);
   await page.evaluate(await appInnen(['api.js']));
   await page.evaluate(karteBauen, { stil });
 }

@@ -2,6 +2,7 @@
 // member with the page's clock standing still, the page's requests as it starts them, and the
 // page's visibility switched as a desktop switches it when the window is hidden.
 import { mitSpeicher } from './speicher.mjs';
+import { bibliothekenGeladen } from './harness.mjs';
 import { angemeldet } from './mitglied.mjs';
 import { TESTER_KONTO } from '../../lib/sitzung.mjs';
 import { waitFor } from '../../lib/warten.mjs';
@@ -42,6 +43,7 @@ export async function oeffneMitUhr(suite, demo, { konto = TESTER_KONTO, tab = 'k
   await page.clock.pauseAt(zeit + 1000);
   await page.goto(suite.server.url('/'));
   await page.locator('#leiste:not([hidden])').waitFor();
+  await bibliothekenGeladen(page);
   return page;
 }
 
