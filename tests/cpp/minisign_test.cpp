@@ -25,10 +25,15 @@ class Minisign : public ::testing::Test {
 
 TEST_F(Minisign, ReadsTheKeyFileText) {
   const std::string text = ours.configured_text();
-  EXPECT_EQ(text.size(), 152u);
-  // The key id is printed in the comment line, most significant byte first, as a hexadecimal
-  // number without leading zeros.
+  // The whole key file: the comment line, then the key (algorithm, id and key, 42 bytes) in Base64.
   const std::string file = unbase64(text);
+  const auto zeilenende = file.find('\n');
+  ASSERT_NE(zeilenende, std::string::npos) << file;
+  std::string zeile = file.substr(zeilenende + 1);
+  zeile.erase(zeile.find_last_not_of('\n') + 1);
+  EXPECT_EQ(unbase64(zeile).size(), 42u) << file;
+  // The key id is printed in the comment line, most significant byte first, as a hexadecimal
+  // number without leading zeros (so the file's length varies with the id).
   char digits[17];
   for (int i = 0; i < 8; ++i) std::snprintf(digits + 2 * i, 3, "%02X", key.key_id[7 - i]);
   std::string id = digits;
