@@ -1,5 +1,5 @@
 // A two-hour trip on a route of the demo world, one fix a second on the page clock, to its arrival
-// (the camera following one minute in thirty):
+// (the camera following ten seconds in every ten minutes):
 // afterwards no timer, window listener, map layer or source of the trip is left, and the page's heap
 // is within 10 % of before (the figures are printed).
 import { test } from 'node:test';
@@ -8,7 +8,9 @@ import { browserSuite, fremdeFehler, beobachten } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { navSeite, oeffnen, tippe, suche, infoBis } from './lib/nav.mjs';
 
-const suite = browserSuite({ timeout: 1_800_000, contextOptions: { locale: 'de-DE', viewport: { width: 420, height: 800 } } });
+// A quarter of the pixels per CSS pixel: the software renderer draws each frame for a sixteenth of the
+// work, and nothing checked here depends on the picture.
+const suite = browserSuite({ timeout: 1_800_000, contextOptions: { locale: 'de-DE', viewport: { width: 420, height: 800 }, deviceScaleFactor: 0.25 } });
 const demo = demoServerSuite();
 
 const START = { lat: 47.9959, lng: 7.85222 };
@@ -59,8 +61,9 @@ async function fahren(page, dauer) {
     const t0 = Date.now();
     let i = 0;
     window.__nav.fahrt = { sekunden: 0, laenge: pts[pts.length - 1].d };
-    // The camera follows one minute in every thirty: its animation frames are what takes the time.
-    window.__ctx.folgt = () => Math.floor((Date.now() - t0) / 60000) % 30 === 0;
+    // The camera follows ten seconds in every ten minutes: its animation frames, drawn by software
+    // here, are what takes the time.
+    window.__ctx.folgt = () => (Date.now() - t0) % 600_000 < 10_000;
     window.__ctx.position = () => {
       const s = Math.floor((Date.now() - t0) / 1000);
       window.__nav.fahrt.sekunden = s;
