@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, pixel, LOGO, UNTEN, quarvelFenster, anmelden,
-  x, SPALTE_X,
+  x, click, SPALTE_X, EMAIL_FELD,
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
@@ -69,8 +69,7 @@ test('Anmeldung, die der Server hält oder abbricht: der deutsche Text, nicht de
     for (const regel of [{ hang: true }, { drop: true }]) {
       await demo.reset();
       await demo.rule({ method: 'POST', path: P + 'auth/login', ...regel });
-      await x('xdotool', ['mousemove', '--window', id, '600', '700', 'click', '1'], xvfb.display);
-      await x('xdotool', ['key', '--window', id, 'Tab'], xvfb.display);
+      await click(xvfb.display, id, ...EMAIL_FELD);
       await x('xdotool', ['key', 'ctrl+a'], xvfb.display);
       await x('xdotool', ['type', '--delay', '20', DEMO_KONTO.email], xvfb.display);
       await x('xdotool', ['key', 'Tab'], xvfb.display);

@@ -8,7 +8,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
   buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
-  UNTEN, quarvelFenster, anmelden, click, pixel, x,
+  UNTEN, EMAIL_FELD, quarvelFenster, anmelden, click, pixel, x,
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO } from '../lib/sitzung.mjs';
@@ -87,14 +87,17 @@ test('a refused session during a trip: sign-in once, the typed text stays, and n
 
     // The e-mail typed in and the focus on "Anmelden" (no blinking caret); the drive's fixes go on
     // arriving, and the sign-in screen stays as it is.
-    await x('xdotool', ['mousemove', '--window', id, '600', '700', 'click', '1'], xvfb.display);
-    await x('xdotool', ['key', '--window', id, 'Tab'], xvfb.display);
+    await click(xvfb.display, id, ...EMAIL_FELD);
     await x('xdotool', ['type', '--delay', '20', DEMO_KONTO.email], xvfb.display);
     await x('xdotool', ['key', 'Tab', 'Tab'], xvfb.display);
     const bild = async () => (await x('convert', ['x:root', '-crop', '1280x740+0+0', '+repage', '-format', '%#', 'info:'], xvfb.display)).trim();
-    // The window draws the typed keys a little later: first the screen comes to rest.
+    // The window draws the typed keys a little later: first the e-mail shows in its field (dark text
+    // on white), and the screen comes to rest.
+    const dunkel = (c) => [1, 3, 5].every((i) => parseInt(c.slice(i, i + 2), 16) < 0x80);
+    await waitFor(async () => [...(await flaechenFarben(xvfb.display, [330, 208, 200, 30], [200, 30])).keys()].some(dunkel),
+      'the typed e-mail drawn in its field');
     let getippt = await bild();
-    await waitFor(async () => getippt === (getippt = await bild()), 'the typed e-mail drawn');
+    await waitFor(async () => getippt === (getippt = await bild()), 'the sign-in screen at rest');
     for (let i = 0; i < 8; i++) assert.equal(await bild(), getippt, 'the sign-in screen with the typed e-mail stays');
     await screenshot(xvfb.display, path.join(dir, 'desktop-nav-wege-anmeldung.png'));
 

@@ -226,14 +226,18 @@ export async function quarvelFenster(display, farbe, was, shell = letzteShell) {
   return id;
 }
 
+// The middle of the sign-in screen's e-mail field.
+export const EMAIL_FELD = [640, 223];
+
 // Signs in with konto ({ email, passwort }) on the sign-in screen of window `id`: once the screen is
-// drawn, focus the window, then go through the fields with the keyboard (e-mail, password, button).
+// drawn, a click into the e-mail field, then on with the keyboard (e-mail, password, button).
 // Resolves once the tab bar is drawn. The page's background shows before the app has built the
-// form; keys typed then would reach no field, so the wait is for the logo, drawn with the form.
+// form; keys typed then would reach no field, so the wait is for the logo, drawn with the form. The
+// click, not a Tab from the page, puts the focus in the field: after another screen, Tab goes on
+// from where that screen's focus was.
 export async function anmelden(display, id, konto) {
   await waitFor(async () => (await pixel(display, ...LOGO.at)) === LOGO.colour, 'the sign-in screen to be drawn');
-  await x('xdotool', ['mousemove', '--window', id, '600', '700', 'click', '1'], display);
-  await x('xdotool', ['key', '--window', id, 'Tab'], display);
+  await click(display, id, ...EMAIL_FELD);
   await x('xdotool', ['type', '--delay', '20', konto.email], display);
   await x('xdotool', ['key', 'Tab'], display);
   await x('xdotool', ['type', '--delay', '20', konto.passwort], display);
