@@ -8,11 +8,11 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
   buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
-  UNTEN, EMAIL_FELD, quarvelFenster, anmelden, click, pixel, x,
+  UNTEN, EMAIL_FELD, EMAIL_TEXT, quarvelFenster, anmelden, click, pixel, x,
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO } from '../lib/sitzung.mjs';
-import { fahrtStarten, panelDa, panelText, hell, OBEN, TAB, MODUS_KNOPF } from './lib/fahrt.mjs';
+import { fahrtStarten, panelDa, panelText, hell, dunkel, OBEN, TAB, MODUS_KNOPF } from './lib/fahrt.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
 const dir = path.join(buildDir, 'test-screens');
@@ -93,8 +93,7 @@ test('a refused session during a trip: sign-in once, the typed text stays, and n
     const bild = async () => (await x('convert', ['x:root', '-crop', '1280x740+0+0', '+repage', '-format', '%#', 'info:'], xvfb.display)).trim();
     // The window draws the typed keys a little later: first the e-mail shows in its field (dark text
     // on white), and the screen comes to rest.
-    const dunkel = (c) => [1, 3, 5].every((i) => parseInt(c.slice(i, i + 2), 16) < 0x80);
-    await waitFor(async () => [...(await flaechenFarben(xvfb.display, [330, 208, 200, 30], [200, 30])).keys()].some(dunkel),
+    await waitFor(async () => dunkel(await flaechenFarben(xvfb.display, EMAIL_TEXT, EMAIL_TEXT.slice(2))),
       'the typed e-mail drawn in its field');
     let getippt = await bild();
     await waitFor(async () => getippt === (getippt = await bild()), 'the sign-in screen at rest');

@@ -226,8 +226,10 @@ export async function quarvelFenster(display, farbe, was, shell = letzteShell) {
   return id;
 }
 
-// The middle of the sign-in screen's e-mail field.
+// The middle of the sign-in screen's e-mail field, and the left part of its text line (x, y, w, h),
+// where typed text begins.
 export const EMAIL_FELD = [640, 223];
+export const EMAIL_TEXT = [330, 208, 200, 30];
 
 // Signs in with konto ({ email, passwort }) on the sign-in screen of window `id`: once the screen is
 // drawn, a click into the e-mail field, then on with the keyboard (e-mail, password, button).

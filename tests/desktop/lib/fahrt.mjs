@@ -62,6 +62,8 @@ export const hell = (f) => {
   const alle = [...f.values()].reduce((s, n) => s + n, 0);
   return [...f.entries()].filter(([c]) => kanaele(c).every((k) => k >= 0xf6)).reduce((s, [, n]) => s + n, 0) / alle;
 };
+// Whether any sample is dark, as text on a white field is.
+export const dunkel = (f) => [...f.keys()].some((c) => kanaele(c).every((k) => k < 0x80));
 // The route line's core colour (#ff7a00), give or take the edges' blending.
 export const orange = (f) => [...f.keys()].filter((c) => {
   const [r, g, b] = kanaele(c);
