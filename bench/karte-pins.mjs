@@ -4,7 +4,7 @@
 // stored pins and empty tile answers. Alternating runs, medians and their ratio.
 //
 //   node_modules/.bin/node bench/karte-pins.mjs [runs] [screenshot.png]   (after cmake --build --preset demo)
-import { launchBrowser, startAssetServer } from '../tests/e2e/lib/harness.mjs';
+import { launchBrowser, startAssetServer, CHROMIUM } from '../tests/e2e/lib/harness.mjs';
 import { startDemoServer } from '../tests/lib/demo-server.mjs';
 import { angemeldet } from '../tests/e2e/lib/mitglied.mjs';
 import { kartenBeobachten, KACHELN } from '../tests/e2e/lib/kartentab.mjs';
@@ -127,7 +127,7 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-const [server, browser, demo] = await Promise.all([startAssetServer(), launchBrowser(), startDemoServer()]);
+const [server, browser, demo] = await Promise.all([startAssetServer(), launchBrowser([], CHROMIUM), startDemoServer()]);
 try {
   await lauf(browser, server, demo, true);
   await lauf(browser, server, demo, false);

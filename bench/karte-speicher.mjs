@@ -14,11 +14,9 @@ import {
   screenshot, buildDir,
 } from '../tests/desktop/lib/desktop.mjs';
 import { waitFor } from '../tests/lib/warten.mjs';
-import { startAssetServer } from '../tests/e2e/lib/harness.mjs';
+import { startAssetServer, CHROMIUM } from '../tests/e2e/lib/harness.mjs';
 import { startDemoServer } from '../tests/lib/demo-server.mjs';
 import { DEMO_KONTO } from '../tests/lib/sitzung.mjs';
-
-const CHROMIUM = '/usr/lib/chromium/chromium';
 
 function kinder() {
   const eltern = new Map();

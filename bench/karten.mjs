@@ -12,7 +12,7 @@
 //      and from the same archive over HTTP ranges, alternating; medians and their ratio.
 //
 //   node bench/karten.mjs [runs] [reads]
-import { launchBrowser, startAssetServer, bibliothekenGeladen } from '../tests/e2e/lib/harness.mjs';
+import { launchBrowser, startAssetServer, bibliothekenGeladen, CHROMIUM } from '../tests/e2e/lib/harness.mjs';
 import { startDemoServer } from '../tests/lib/demo-server.mjs';
 import { kartenInnen } from '../tests/e2e/lib/innen.mjs';
 import { zufall } from '../tools/demo/world/random.mjs';
@@ -24,7 +24,7 @@ const MB = 1048576;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const quantil = (xs, q) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(q * xs.length))];
 
-const [server, browser, demo] = await Promise.all([startAssetServer(), launchBrowser(), startDemoServer()]);
+const [server, browser, demo] = await Promise.all([startAssetServer(), launchBrowser([], CHROMIUM), startDemoServer()]);
 try {
   const context = await browser.newContext();
   const page = await context.newPage();

@@ -5,7 +5,7 @@
 // Run after a build: node bench/nav-ui.mjs [tick points] [route points]
 import path from 'node:path';
 import { buendelText } from '../tools/bundler/bundle.mjs';
-import { buildDir, sourceDir, startAssetServer, launchBrowser, bibliothekenGeladen } from '../tests/e2e/lib/harness.mjs';
+import { buildDir, sourceDir, startAssetServer, launchBrowser, bibliothekenGeladen, CHROMIUM } from '../tests/e2e/lib/harness.mjs';
 import { windigeRoute } from './route.mjs';
 
 const TICK_PUNKTE = Number(process.argv[2]) || 100000;
@@ -21,7 +21,7 @@ window.qvNavInnen = { ...z, ...f, ...r, ...l };`,
   },
 });
 
-const [server, browser] = await Promise.all([startAssetServer(), launchBrowser()]);
+const [server, browser] = await Promise.all([startAssetServer(), launchBrowser([], CHROMIUM)]);
 try {
   const page = await browser.newPage({ viewport: { width: 420, height: 800 } });
   await page.addInitScript(() => {

@@ -53,12 +53,16 @@ export function startAssetServer() {
   });
 }
 
-const CHROMIUM = ['/usr/lib/chromium/chromium', '/usr/bin/chromium'].find((p) => existsSync(p));
+// Debian's Chromium, and its headless shell: the same engine without the browser around it, which
+// draws pages at a fraction of the full browser's cost. Tests run in the shell; the benches compare
+// with the full browser.
+export const CHROMIUM = '/usr/lib/chromium/chromium';
+export const CHROMIUM_SHELL = '/usr/lib/chromium/chromium-headless-shell';
 
-export function launchBrowser(extraArgs = []) {
-  if (!CHROMIUM) throw new Error('Debian chromium is not installed');
+export function launchBrowser(extraArgs = [], executablePath = CHROMIUM_SHELL) {
+  if (!existsSync(executablePath)) throw new Error(`${executablePath} is missing: run tools/install-deps`);
   return chromium.launch({
-    executablePath: CHROMIUM,
+    executablePath,
     headless: true,
     args: [
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
