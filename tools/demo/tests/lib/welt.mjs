@@ -2,6 +2,7 @@
 // opened through the PMTiles reader we ship, over a file-backed byte source.
 import { closeSync, openSync, readSync } from 'node:fs';
 import path from 'node:path';
+import { gunzipSync } from 'node:zlib';
 import { PMTiles } from 'pmtiles';
 
 export const sourceDir = process.env.QV_SOURCE_DIR || path.resolve(import.meta.dirname, '../../../..');
@@ -27,8 +28,19 @@ export class DateiQuelle {
   }
 }
 
+// The reader's own gunzip goes through a web stream per tile, which costs far more than the tile
+// in node; the archives use gzip or nothing (PMTiles compression 2 and 1, 0 for unknown).
+async function entpacken(buf, compression) {
+  if (compression === 2) {
+    const out = gunzipSync(new Uint8Array(buf));
+    return out.buffer.slice(out.byteOffset, out.byteOffset + out.length);
+  }
+  if (compression === 1 || compression === 0) return buf;
+  throw new Error(`compression ${compression} not supported`);
+}
+
 // Opens an archive file; resolves to {archive, quelle}; close the source when done.
 export function oeffnen(file) {
   const quelle = new DateiQuelle(file);
-  return { archive: new PMTiles(quelle), quelle };
+  return { archive: new PMTiles(quelle, undefined, entpacken), quelle };
 }
