@@ -105,8 +105,9 @@ async function chromiumLauf(xvfb, demo, assets) {
     `--app=${assets.url('/')}`, `--user-data-dir=${profil}`, '--window-position=0,0', '--window-size=1280,800',
     '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--password-store=basic',
-    // The benchmark may run as root (in its own network namespace), where Chromium needs this.
-    ...(process.getuid() === 0 ? ['--no-sandbox'] : []),
+    // The benchmark may run as root (in its own network namespace), where Chromium needs this; the
+    // test type keeps the bar that warns of it out of the window, where it would push the page down.
+    ...(process.getuid() === 0 ? ['--no-sandbox', '--test-type'] : []),
   ], { env: { ...process.env, DISPLAY: xvfb.display, HOME: profil }, stdio: 'ignore' });
   const beendet = new Promise((r) => chromium.once('exit', r));
   try {
