@@ -4,13 +4,30 @@
 
 namespace qv::platform {
 
-std::optional<std::string> software_window_renderer(const char* chosen, const std::filesystem::path& dri_folder) {
-  if (chosen) return std::nullopt;
+namespace {
+
+bool has_render_node(const std::filesystem::path& dri_folder) {
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dri_folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().starts_with("renderD")) return std::nullopt;
+    if (it->path().filename().string().starts_with("renderD")) return true;
   }
-  return "cairo";
+  return false;
+}
+
+const DrawingSetting kSoftwareDrawing[] = {
+    {"GSK_RENDERER", "cairo"},
+    {"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"},
+};
+
+}  // namespace
+
+std::vector<DrawingSetting> software_drawing(const std::function<const char*(const char*)>& current,
+                                             const std::filesystem::path& dri_folder) {
+  std::vector<DrawingSetting> settings;
+  if (has_render_node(dri_folder)) return settings;
+  for (const auto& setting : kSoftwareDrawing)
+    if (!current(setting.name.c_str())) settings.push_back(setting);
+  return settings;
 }
 
 }  // namespace qv::platform

@@ -251,10 +251,11 @@ bool GtkPlatform::open_with_system(const std::string& address) {
 }
 
 std::optional<Error> GtkPlatform::run(const std::function<bool()>& setup) {
-  // Read when the window is first drawn. Programs started from here inherit it, and on a machine
-  // without a graphics processor they draw in software too.
-  if (auto renderer = software_window_renderer(g_getenv("GSK_RENDERER"), "/dev/dri"))
-    g_setenv("GSK_RENDERER", renderer->c_str(), FALSE);
+  // Read when the window is first drawn and when the web engine starts its processes. Programs
+  // started from here inherit them, and on a machine without a graphics processor they draw in
+  // software too.
+  for (const auto& setting : software_drawing(g_getenv, "/dev/dri"))
+    g_setenv(setting.name.c_str(), setting.value.c_str(), FALSE);
   if (!gtk_init_check()) return Error{Error::Kind::failed, "cannot open the display"};
   if (!g_application_id_is_valid(impl_->app_id.c_str()))
     return Error{Error::Kind::failed, "invalid application identifier " + impl_->app_id};
