@@ -17,7 +17,7 @@ PATH=/usr/sbin:/sbin:$PATH
 export PATH
 exec unshare --net -- /bin/sh -euc '
   ip link set lo up
-  echo 1 > /proc/sys/net/ipv6/conf/default/disable_ipv6
+  if [ -e /proc/sys/net/ipv6/conf/default/disable_ipv6 ]; then echo 1 > /proc/sys/net/ipv6/conf/default/disable_ipv6; fi
   ip link add qv0 type veth peer name qv1
   ip addr add 10.77.0.1/24 dev qv0
   ip addr add 10.77.0.2/24 dev qv1
