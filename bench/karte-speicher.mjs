@@ -6,45 +6,22 @@
 //
 //   node_modules/.bin/node bench/karte-speicher.mjs [runs]      (after cmake --build --preset demo)
 import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { readFileSync, mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {
   startXvfb, makeHome, shellEnv, startShell, quarvelFenster, anmelden, flaechenFarben, windowsNamed, UNTEN,
-  screenshot, buildDir,
+  screenshot, buildDir, nachkommen,
 } from '../tests/desktop/lib/desktop.mjs';
 import { waitFor } from '../tests/lib/warten.mjs';
 import { startAssetServer, CHROMIUM } from '../tests/e2e/lib/harness.mjs';
 import { startDemoServer } from '../tests/lib/demo-server.mjs';
 import { DEMO_KONTO } from '../tests/lib/sitzung.mjs';
 
-function kinder() {
-  const eltern = new Map();
-  for (const d of readdirSync('/proc')) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!eltern.has(ppid)) eltern.set(ppid, []);
-      eltern.get(ppid).push(Number(d));
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  return eltern;
-}
-
 // PSS in KiB of pid and all its descendants, how many processes they are, and each of them as
 // "name PSS".
 function baumSpeicher(pid) {
-  const eltern = kinder();
-  const alle = [];
-  const offen = [pid];
-  while (offen.length) {
-    const p = offen.pop();
-    alle.push(p);
-    offen.push(...(eltern.get(p) || []));
-  }
+  const alle = [pid, ...nachkommen(pid)];
   let kib = 0;
   const teile = [];
   for (const p of alle) {

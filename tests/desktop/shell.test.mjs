@@ -1,11 +1,11 @@
 // The real shell in a real window under Xvfb, checked from outside.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, writeFileSync, mkdirSync } from 'node:fs';
+import { existsSync, writeFileSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import {
   buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, screenshot,
-  pixel, click, x, startReportServer, LOGO, fromBuild,
+  pixel, click, x, startReportServer, LOGO, fromBuild, nachkommen, umgebung,
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
@@ -43,6 +43,17 @@ test('the main window: identity, size, icon, frame page, data folder, exit statu
     assert.equal(await pixel(xvfb.display, 600, 500), '#f2efe9');
     await screenshot(xvfb.display, path.join(buildDir, 'desktop-main-window.png'));
     assert.equal((await windowsNamed(xvfb.display, 'Quarvel')).length, 1);
+
+    // Where no graphics processor can draw, the page's process paints in software as the window does.
+    const grafik = existsSync('/dev/dri') && readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
+    const seite = nachkommen(shell.child.pid).filter((p) => readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKitWebProces'));
+    assert.ok(seite.length > 0, 'the page runs in a process of its own');
+    for (const p of seite) {
+      const { GSK_RENDERER, WEBKIT_SKIA_ENABLE_CPU_RENDERING } = umgebung(p);
+      assert.deepEqual({ GSK_RENDERER, WEBKIT_SKIA_ENABLE_CPU_RENDERING }, grafik
+        ? { GSK_RENDERER: undefined, WEBKIT_SKIA_ENABLE_CPU_RENDERING: undefined }
+        : { GSK_RENDERER: 'cairo', WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' });
+    }
 
     const { code, stderr } = await closeAndWait(shell, id);
     assert.equal(code, 0, stderr);

@@ -128,6 +128,36 @@ export async function shellZustand(shell) {
   return zeilen.join('\n');
 }
 
+// The pids of every descendant of `pid` (the web view's processes of a shell, say), from /proc.
+export function nachkommen(pid) {
+  const kinder = new Map();
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!kinder.has(ppid)) kinder.set(ppid, []);
+      kinder.get(ppid).push(Number(d));
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  const alle = [];
+  const offen = [...(kinder.get(pid) || [])];
+  while (offen.length) {
+    const p = offen.pop();
+    alle.push(p);
+    offen.push(...(kinder.get(p) || []));
+  }
+  return alle;
+}
+
+// The environment a process was started with, as an object.
+export function umgebung(pid) {
+  return Object.fromEntries(readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter(Boolean)
+    .map((z) => [z.slice(0, z.indexOf('=')), z.slice(z.indexOf('=') + 1)]));
+}
+
 // The shell's own words on its error stream. The web engine's sandbox starts a D-Bus proxy that
 // shares the stream and, with no session bus in the tests, may complain about it before the
 // shell ends; that line is the test machine's, not the shell's.
