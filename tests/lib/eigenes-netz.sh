@@ -27,7 +27,7 @@ exec unshare --net -- /bin/sh -euc '
   versuche=0
   until ip -o link show qv0 | grep -q "state UP" && ip -o link show qv1 | grep -q "state UP"; do
     versuche=$((versuche + 1))
-    if [ "$versuche" -gt 200 ]; then echo "eigenes-netz: the veth pair never came up" >&2; exit 1; fi
+    if [ "$versuche" -gt 1200 ]; then echo "eigenes-netz: the veth pair was not up within 60 s" >&2; exit 1; fi
     sleep 0.05
   done
   exec "$@"
