@@ -2,7 +2,7 @@
 // colour schemes and the content policy as the page sees it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, ANSICHT, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { browserSuite, ANSICHT, beobachten, fremdeFehler, bibliothekenGeladen } from './lib/harness.mjs';
 import { mitSpeicher, TOKEN } from './lib/speicher.mjs';
 
 const WARTEN = 60_000;
@@ -37,6 +37,11 @@ function zustand(page) {
 
 const tabKnopf = (page, label) => page.locator('#leiste').getByRole('button', { name: label, exact: true });
 
+// The scripts the app loads after its first screen, and what they publish.
+const BIBLIOTHEKEN = ['/vendor/maplibre-gl.js', '/vendor/pmtiles.js', '/vendor/basemaps.js', '/karten.js', '/nav.js',
+  '/karte-icons.js', '/nav-ui.js'];
+const GLOBALE = ['maplibregl', 'pmtiles', 'basemaps', 'QvKarten', 'QvNavKern', 'KarteIcons', 'QvNav'];
+
 const LADEFAELLE = [
   { name: 'abgemeldet', speicher: {}, pfad: '/' },
   { name: 'angemeldet', speicher: { qv_tok: TOKEN }, pfad: '/' },
@@ -48,12 +53,16 @@ const LADEFAELLE = [
 for (const fall of LADEFAELLE) {
   test(`lädt ohne Konsolen- und Seitenfehler: ${fall.name}`, async () => {
     const { page, fehler } = await oeffne(fall.speicher, fall.pfad);
-    const geladen = await page.evaluate(() => ({
+    await bibliothekenGeladen(page);
+    const geladen = await page.evaluate((globale) => ({
       stile: [...document.styleSheets].map((s) => new URL(s.href).pathname),
-      globale: ['maplibregl', 'pmtiles', 'basemaps'].filter((g) => g in window),
-    }));
+      skripte: [...document.scripts].map((s) => new URL(s.src).pathname),
+      globale: globale.filter((g) => g in window),
+    }), GLOBALE);
     assert.deepEqual(geladen.stile, ['/vendor/maplibre-gl.css', '/app.css']);
-    assert.deepEqual(geladen.globale, ['maplibregl', 'pmtiles', 'basemaps']);
+    // The app first; it adds the others in the order they need each other, each once.
+    assert.deepEqual(geladen.skripte, ['/app.js', ...BIBLIOTHEKEN]);
+    assert.deepEqual(geladen.globale, GLOBALE);
     assert.deepEqual(fremdeFehler(fehler), []);
   });
 }
@@ -101,12 +110,10 @@ test('die Rahmenseite hat Aufbau, Reihenfolge und Texte wie festgelegt', async (
   assert.equal(d.farbschema, 'light dark');
   assert.equal(d.titel, 'Quarvel');
   assert.deepEqual(d.stile, ['/vendor/maplibre-gl.css', '/app.css']);
-  // The app first, so that its first screen is drawn before the map and guidance scripts run.
-  const SKRIPTE = ['/app.js', '/vendor/maplibre-gl.js', '/vendor/pmtiles.js', '/vendor/basemaps.js', '/karten.js',
-    '/nav.js', '/karte-icons.js', '/nav-ui.js'];
-  assert.deepEqual(d.skripte, SKRIPTE);
-  // The scripts close the body, after the one container.
-  assert.deepEqual(d.koerper, ['div#app', ...SKRIPTE.map(() => 'script')]);
+  // The app alone: it loads the map and guidance scripts once its first screen is drawn.
+  assert.deepEqual(d.skripte, ['/app.js']);
+  // The script closes the body, after the one container.
+  assert.deepEqual(d.koerper, ['div#app', 'script']);
   assert.equal(d.inlineSkripte, 0);
   assert.deepEqual(d.handler, []);
   assert.deepEqual(d.appKinder, ['main#ansicht', 'nav#leiste']);

@@ -1,5 +1,5 @@
 // The entry of /app.js: registers the screens with the router, wires the tab bar and the window-wide
-// listeners, then starts the app.
+// listeners, then starts the app; the map and guidance scripts follow its first screen.
 import { rahmen } from './rahmen.js';
 import { eintragen } from './wege.js';
 import { tab, start } from './tabs.js';
@@ -11,6 +11,7 @@ import { zeigeKartenPakete } from './kartenpakete.js';
 import { popPlan } from './popup.js';
 import { screenshotHoeren } from './problembericht.js';
 import { zeigeLogin } from './anmeldung.js';
+import { nachDemErstenBild } from './bibliotheken.js';
 
 // ---- Destinations ----------------------------------------------------------------------------
 // The three tabs under their tab names, their sub-screens, and sign-in. Nothing of the map tab lives
@@ -48,3 +49,4 @@ screenshotHoeren();
 popPlan();
 
 start();
+nachDemErstenBild(rahmen.ansicht);

@@ -72,8 +72,9 @@ export function launchBrowser(extraArgs = [], executablePath = CHROMIUM_SHELL) {
   });
 }
 
-// Resolves once the page's map and guidance scripts have run: the page has `global`, by default
-// that of the last script. Tests that use their globals wait with it rather than on the page's load.
+// The app loads the map and guidance scripts after its first screen has been drawn (on the map tab
+// at once), so the page's load does not wait for them. Resolves once the page has `global`, by
+// default that of the last script.
 export function bibliothekenGeladen(page, global = 'QvNav') {
   return waitFor(() => page.evaluate((g) => typeof window[g] !== 'undefined', global), `the map scripts (${global})`);
 }
