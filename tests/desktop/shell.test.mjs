@@ -1,7 +1,7 @@
 // The real shell in a real window under Xvfb, checked from outside.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, writeFileSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, writeFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import {
   buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, screenshot,
@@ -46,7 +46,7 @@ test('the main window: identity, size, icon, frame page, data folder, exit statu
 
     // Where no graphics processor can draw, the page's process paints in software as the window does.
     const grafik = existsSync('/dev/dri') && readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
-    const seite = nachkommen(shell.child.pid).filter((p) => readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKitWebProces'));
+    const seite = nachkommen(shell.child.pid, 'WebKitWebProces');
     assert.ok(seite.length > 0, 'the page runs in a process of its own');
     for (const p of seite) {
       const { GSK_RENDERER, WEBKIT_SKIA_ENABLE_CPU_RENDERING } = umgebung(p);

@@ -128,14 +128,18 @@ export async function shellZustand(shell) {
   return zeilen.join('\n');
 }
 
-// The pids of every descendant of `pid` (the web view's processes of a shell, say), from /proc.
-export function nachkommen(pid) {
+// The pids of every descendant of `pid` (the web view's processes of a shell, say), from /proc;
+// with `name`, only those whose command name begins with it. One snapshot: a process that ends
+// while it is read is left out, not an error.
+export function nachkommen(pid, name = '') {
   const kinder = new Map();
+  const namen = new Map();
   for (const d of readdirSync('/proc')) {
     if (!/^\d+$/.test(d)) continue;
     try {
       const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
       const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      namen.set(Number(d), stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')));
       if (!kinder.has(ppid)) kinder.set(ppid, []);
       kinder.get(ppid).push(Number(d));
     } catch {
@@ -149,7 +153,7 @@ export function nachkommen(pid) {
     alle.push(p);
     offen.push(...(kinder.get(p) || []));
   }
-  return alle;
+  return alle.filter((p) => namen.get(p).startsWith(name));
 }
 
 // The environment a process was started with, as an object.
