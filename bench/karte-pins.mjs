@@ -39,8 +39,10 @@ function gespeichert() {
 // Runs in the page: resolves with ms from the page's start until it is idle with all 12 tile
 // answers in, every image its rendered pins name made, and every pin of the current tile level
 // whose place lies in the view drawn (matched by count, kind and place to the source's data).
-// Fails after ten minutes, so that a run that never draws them all prints no figure.
-function bisGezeichnet() {
+// Fails after ten minutes, so that a run that never draws them all prints no figure, and at once
+// when the map library's feature query throws: once a tile's feature index has gone stale it throws
+// on every later check, and the wait would never end.
+function bisGezeichnet(abfrageFehler) {
   const k = qvKarteTest.karte();
   const name = (p) => (p.n > 1 ? `c-${p.g}-${p.n}` : `p-${p.art ?? 'x'}`);
   const gezeichnet = () => k.queryRenderedFeatures({ layers: ['punkt', 'buendel'] });
@@ -77,7 +79,7 @@ function bisGezeichnet() {
   };
   return new Promise((fertig, fehlschlag) => {
     const frist = setTimeout(() => {
-      fehlschlag(new Error(`not every pin drawn within 600 s: ${gezeichnet().length} drawn, ${erwartet().length} expected`));
+      fehlschlag(new Error(`not every pin drawn within 600 s: ${erwartet().length} expected`));
     }, 600000);
     const pruefen = () => {
       const antworten = performance.getEntriesByType('resource').filter((e) => e.name.includes('pois/kacheln') && e.responseEnd > 0);
@@ -88,7 +90,14 @@ function bisGezeichnet() {
       return alleDa(soll, pins) ? soll.length : null;
     };
     const warten = () => {
-      const soll = pruefen();
+      let soll;
+      try {
+        soll = pruefen();
+      } catch (e) {
+        clearTimeout(frist);
+        fehlschlag(new Error(`${abfrageFehler}: ${e.message}`));
+        return;
+      }
       if (soll === null) {
         k.once('idle', warten);
         return;
@@ -110,16 +119,33 @@ async function lauf(browser, server, demo, mitPins, bild) {
   const speicher = { ...(await angemeldet(demo, { tab: 'karte' })), qv_kartenlage: JSON.stringify({ c: MITTE, z: Z }) };
   if (mitPins) speicher.qv_pins_cache = gespeichert();
   await context.addInitScript((e) => { for (const [k, v] of Object.entries(e)) localStorage.setItem(k, v); }, speicher);
-  const page = await context.newPage();
-  // The time is taken in the page from its start: no wait here limits or adds to it.
-  await page.goto(server.url('/'), { waitUntil: 'commit' });
-  await page.waitForFunction(() => window.__karten?.length > 0, null, { timeout: 120000 });
-  const ergebnis = await page.evaluate(bisGezeichnet);
-  if (mitPins && bild) await page.screenshot({ path: bild });
-  const anfragen = (await demo.log()).filter((a) => a.path === KACHELN && a.method === 'GET').length;
-  await context.close();
-  if (anfragen !== 12) throw new Error(`expected 12 tile requests, the server saw ${anfragen}`);
-  return ergebnis;
+  try {
+    const page = await context.newPage();
+    // The time is taken in the page from its start: no wait here limits or adds to it.
+    await page.goto(server.url('/'), { waitUntil: 'commit' });
+    await page.waitForFunction(() => window.__karten?.length > 0, null, { timeout: 120000 });
+    const ergebnis = await page.evaluate(bisGezeichnet, ABFRAGE_FEHLER);
+    if (mitPins && bild) await page.screenshot({ path: bild });
+    const anfragen = (await demo.log()).filter((a) => a.path === KACHELN && a.method === 'GET').length;
+    if (anfragen !== 12) throw new Error(`expected 12 tile requests, the server saw ${anfragen}`);
+    return ergebnis;
+  } finally {
+    await context.close();
+  }
+}
+
+// A run whose feature query failed measured nothing: it is started again, at most twice, and the
+// output says so.
+const ABFRAGE_FEHLER = 'the map library\'s feature query failed';
+async function gemessen(...wie) {
+  for (let versuch = 1; ; versuch++) {
+    try {
+      return await lauf(...wie);
+    } catch (e) {
+      if (versuch === 3 || !e.message.includes(ABFRAGE_FEHLER)) throw e;
+      console.log(`run started again: ${e.message.slice(e.message.indexOf(ABFRAGE_FEHLER))}`);
+    }
+  }
 }
 
 const median = (xs) => {
@@ -129,12 +155,12 @@ const median = (xs) => {
 
 const [server, browser, demo] = await Promise.all([startAssetServer(), launchBrowser([], CHROMIUM), startDemoServer()]);
 try {
-  await lauf(browser, server, demo, true);
-  await lauf(browser, server, demo, false);
+  await gemessen(browser, server, demo, true);
+  await gemessen(browser, server, demo, false);
   const mit = [], ohne = [];
   for (let i = 0; i < runs; i++) {
-    mit.push(await lauf(browser, server, demo, true, i === runs - 1 ? BILD : null));
-    ohne.push(await lauf(browser, server, demo, false));
+    mit.push(await gemessen(browser, server, demo, true, i === runs - 1 ? BILD : null));
+    ohne.push(await gemessen(browser, server, demo, false));
     console.log(`run ${i + 1}: with pins ${mit[i].ms.toFixed(0)} ms (${mit[i].pins} pins in view), without ${ohne[i].ms.toFixed(0)} ms`);
   }
   // Every run must have drawn the same pins, else the runs measured different work.
