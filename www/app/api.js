@@ -2,7 +2,7 @@
 // through `api`; the token renewal sends its own.
 import { BASE } from './bausteine.js';
 import { sp } from './speicher.js';
-import { mitFrist } from './netz.js';
+import { mitFrist, abgemeldetFehler } from './netz.js';
 import { GERAET } from './plattform.js';
 
 // The REST root of the community server, fixed at build time, and our own namespace.
@@ -79,7 +79,7 @@ function gespeichertesR() {
 
 export function erneuern() {
   const r = gespeichertesR();
-  if (r === null) return Promise.reject(new Error('abgemeldet'));
+  if (r === null) return Promise.reject(abgemeldetFehler());
   if (!erneuerung || erneuerung.r !== r) {
     const lauf = { r, ergebnis: null };
     lauf.ergebnis = (async () => {
@@ -91,7 +91,7 @@ export function erneuern() {
       // A sign-out or a new sign-in while the renewal was under way wins: its answer, whatever it
       // is, neither signs anybody back in nor out.
       if (gespeichertesR() !== r) {
-        if (gespeichertesR() === null) throw new Error('abgemeldet');
+        if (gespeichertesR() === null) throw abgemeldetFehler();
         return sp('tok');
       }
       if (!antwort.ok) {
@@ -99,7 +99,7 @@ export function erneuern() {
         // instead of signing the member out over a passing fault.
         if (antwort.status >= 500) throw antwortFehler(antwort.status, gelesen);
         sp('tok', null);
-        throw new Error('abgemeldet');
+        throw abgemeldetFehler();
       }
       // An answer that cannot be read leaves the stored tokens as they are; a later request tries again.
       if (gelesen === undefined || gelesen === null) throw antwortFehler(antwort.status, gelesen);

@@ -1,7 +1,8 @@
-// The map renderer, the offline store, the icons and the guidance are not in the page's markup: the
-// app loads them once its first screen has been drawn, so that start-up does not wait for them to be
-// parsed and run, or earlier when a screen needs them. They run one after the other in this order
-// (the guidance takes the navigation core when it loads).
+// The later scripts: the map renderer, the offline store, the icons and the guidance are not in the
+// page's markup: the app loads them once its first screen has been drawn, so that start-up does not
+// wait for them to be parsed and run, or earlier when a screen needs them. They run one after the
+// other in this order (the guidance takes the navigation core when it loads). What each publishes is
+// reached only through the accessors at the end of this module.
 const SKRIPTE = ['/vendor/maplibre-gl.js', '/vendor/pmtiles.js', '/vendor/basemaps.js', '/karten.js', '/nav.js',
   '/karte-icons.js', '/nav-ui.js'];
 
@@ -33,4 +34,33 @@ export function nachDemErstenBild(element) {
     port2.postMessage(null);
   });
   beobachter.observe(element);
+}
+
+// ---- What the scripts publish ----------------------------------------------------------------
+// Each accessor gives the script's global as the page has it now, or null while its script has not
+// run (or failed to load, or published something else).
+
+function veroeffentlicht(name, passt) {
+  const g = globalThis[name];
+  return g && passt(g) ? g : null;
+}
+
+// The map renderer (maplibregl).
+export const kartenBibliothek = () => veroeffentlicht('maplibregl', (g) => typeof g.Map === 'function');
+// The offline map packages and their style (QvKarten).
+export const offlineKarten = () => veroeffentlicht('QvKarten', (g) => typeof g.fertige === 'function');
+// The marker icon generator and the place-type catalogue (KarteIcons).
+export const symbole = () => veroeffentlicht('KarteIcons', (g) => typeof g.marker === 'function');
+// The route planner and the trip guidance (QvNav).
+export const navigation = () => veroeffentlicht('QvNav', (g) => typeof g.oeffnen === 'function');
+
+// The answer of one of the guidance's queries ("laeuft": a trip runs, "beschaeftigt": a planner or
+// trip is open); false without the guidance or when the query fails.
+export function navFrage(name) {
+  const nav = navigation();
+  try {
+    return Boolean(nav) && typeof nav[name] === 'function' && Boolean(nav[name]());
+  } catch {
+    return false;
+  }
 }

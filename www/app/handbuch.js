@@ -50,7 +50,7 @@ export function zeigeHandbuch() {
   });
 }
 
-export function zeigeModell(m) {
+function zeigeModell(m) {
   const info = el('p', { class: 'klein', text: 'Lade …' });
   const liste = el('div', { class: 'liste' });
   seite([
@@ -73,7 +73,7 @@ export function zeigeModell(m) {
 
 // One chain, drawn from the package already loaded. Choosing an answer only marks it: the causes
 // stay as they are, and nothing is sent or kept.
-export function zeigeKette(m, k) {
+function zeigeKette(m, k) {
   const teile = [
     el('button', { class: 'zurueck', text: '‹ ' + m.titel, onclick: () => zeigeModell(m) }),
     el('h1', { text: alsText(k.titel) }),

@@ -9,9 +9,8 @@ import { zeige } from './wege.js';
 import { hinweis, hinweisText } from './kartenhinweis.js';
 import { pinsNeu, pinsEinbauen, pinsStopp, kachelnLaden, geladenLeeren } from './pins.js';
 import { NUTZER_ZOOM_MS, zielZoom, tempoSchritt } from './folgezoom.js';
-import { bibliothekenBereit } from './bibliotheken.js';
-
-export { hinweis };
+import { istAbgewiesen } from './netz.js';
+import { bibliothekenBereit, kartenBibliothek, offlineKarten, navigation, navFrage } from './bibliotheken.js';
 
 // The camera of a first start.
 const START = { c: [10, 51], z: 5 };
@@ -35,7 +34,7 @@ export function kartenlage() {
   return { c: [c[0], c[1]], z: l.z };
 }
 
-export function onlineStil(dunkel) {
+function onlineStil(dunkel) {
   return {
     version: 8,
     sources: {
@@ -61,7 +60,7 @@ async function stilWaehlen() {
   await bibliothekenBereit();
   const offlineGewollt = navigator.onLine === false || sp('offlinekarte') === true;
   const online = { stil: onlineStil(matchMedia('(prefers-color-scheme: dark)').matches), modus: 'Online', text: '' };
-  const karten = globalThis.QvKarten;
+  const karten = offlineKarten();
   let pakete = [];
   try {
     if (offlineGewollt && karten) pakete = await karten.fertige();
@@ -82,16 +81,17 @@ const stilGeladen = (karte) => fertigeKarten.has(karte);
 
 // Creates the map in `flaeche` and wires it; `gesten` maps map events to the build's handlers of the
 // user's gestures. Without a drawing context for maps (no WebGL) the area says so and there is no map.
-export function kartenBauen(flaeche, start, stilObj, gesten = {}) {
+function kartenBauen(flaeche, start, stilObj, gesten = {}) {
+  const bibliothek = kartenBibliothek();
   let karte;
   try {
-    karte = new maplibregl.Map({ container: flaeche, center: start.c, zoom: start.z, attributionControl: false, style: stilObj });
+    karte = new bibliothek.Map({ container: flaeche, center: start.c, zoom: start.z, attributionControl: false, style: stilObj });
   } catch {
     leeren(flaeche);
     flaeche.appendChild(el('div', { class: 'seite' }, [el('p', { class: 'klein', text: OHNE_WEBGL })]));
     return null;
   }
-  karte.addControl(new maplibregl.AttributionControl({ compact: true }), 'bottom-left');
+  karte.addControl(new bibliothek.AttributionControl({ compact: true }), 'bottom-left');
   rahmen.karte = karte;
   // A tile or source that does not load leaves a gap and the map goes on (offline, a server away):
   // no trace in the console for each. Any other map error is still reported there.
@@ -125,33 +125,18 @@ function navAnbinden(karte) {
 }
 
 function navAn(ctx) {
-  const nav = globalThis.QvNav;
+  const nav = navigation();
   try {
-    if (navFragen('beschaeftigt') && typeof nav.anbinden === 'function') nav.anbinden(ctx);
+    if (navFrage('beschaeftigt') && typeof nav.anbinden === 'function') nav.anbinden(ctx);
   } catch {
     // The navigation screens keep their own state; the map works without them.
-  }
-}
-
-function navVorhanden() {
-  const nav = globalThis.QvNav;
-  return Boolean(nav) && typeof nav.oeffnen === 'function';
-}
-
-// The answer of a navigation screens' query (beschaeftigt, laeuft); false without the screens.
-function navFragen(name) {
-  const nav = globalThis.QvNav;
-  try {
-    return Boolean(nav) && typeof nav[name] === 'function' && Boolean(nav[name]());
-  } catch {
-    return false;
   }
 }
 
 // The REST client as the navigation screens get it: a refused session shows the sign-in screen.
 function navApi(url, o) {
   return api(url, o).catch((e) => {
-    if (e && (e.message === 'abgemeldet' || e.status === 401)) zeige('login');
+    if (istAbgewiesen(e)) zeige('login');
     throw e;
   });
 }
@@ -167,7 +152,7 @@ function kontextOhneKarte() {
 // Ends the planner or trip and the location watch: nothing of the map tab lives on behind the
 // sign-in screen.
 export function navigationBeenden() {
-  const nav = globalThis.QvNav;
+  const nav = navigation();
   try {
     if (nav && typeof nav.beenden === 'function') nav.beenden();
   } catch {
@@ -219,7 +204,7 @@ function fixAngekommen(fix) {
   for (const weiter of wartende.splice(0)) weiter(position());
   if (bau) bau.fix(fix);
   // A trip that ended while another screen was shown no longer needs the watch.
-  else if (!navFragen('laeuft')) watchStoppen();
+  else if (!navFrage('laeuft')) watchStoppen();
 }
 
 function watchFehler(fehler) {
@@ -290,7 +275,7 @@ export function zeigeKarte() {
     const { speed } = fix.coords;
     const karte = rahmen.karte;
     if (!folgen || !karte) return;
-    if (navFragen('laeuft')) return;
+    if (navFrage('laeuft')) return;
     let z = karte.getZoom();
     if (autoZoom && Date.now() - nutzerZoom > NUTZER_ZOOM_MS && istZahl(speed) && speed >= 0) {
       tempoZoom = tempoSchritt(tempoZoom, z, zielZoom(speed * 3.6));
@@ -387,7 +372,7 @@ export function zeigeKarte() {
     // A tap while the page is still loading waits for the guidance.
     await bibliothekenBereit();
     if (nummer !== bauNummer) return;
-    if (!navVorhanden()) {
+    if (!navigation()) {
       hinweis('Navigation ist nicht verfügbar.');
       return;
     }
@@ -396,7 +381,7 @@ export function zeigeKarte() {
       return;
     }
     if (beobachter === null) folgenStart();
-    globalThis.QvNav.oeffnen(kontext());
+    navigation().oeffnen(kontext());
   });
   folgeKnopf.addEventListener('click', () => {
     if (gehalten) zentrieren();
@@ -465,7 +450,7 @@ export function zeigeKarte() {
     if (kontextMachen === kontext) kontextMachen = null;
     pinsStopp();
     kartenEntfernen();
-    if (folgenWeiter === null && !navFragen('laeuft')) watchStoppen();
+    if (folgenWeiter === null && !navFrage('laeuft')) watchStoppen();
     navAn(kontextOhneKarte());
   };
 }
@@ -478,16 +463,16 @@ export function zeigeKarte() {
 export function netzBeobachten() {
   window.addEventListener('offline', async () => {
     const b = bau;
-    if (!b || document.hidden || navFragen('beschaeftigt') || b.modus() !== 'Online') return;
+    if (!b || document.hidden || navFrage('beschaeftigt') || b.modus() !== 'Online') return;
     await bibliothekenBereit();
-    const karten = globalThis.QvKarten;
+    const karten = offlineKarten();
     let pakete = [];
     try {
       if (karten) pakete = await karten.fertige();
     } catch {
       return;
     }
-    if (bau !== b || navFragen('beschaeftigt')) return;
+    if (bau !== b || navFrage('beschaeftigt')) return;
     if (Array.isArray(pakete) && pakete.length > 0) b.neuBauen();
     else hinweis(OHNE_NETZ_OHNE_PAKET);
   });

@@ -1,11 +1,11 @@
 // Offline map manager (Konto › Offline-Karten): the packages of the server's catalogue with their
 // state on this device, then those stored here that the catalogue does not list, and the space all
 // of them take; a tap downloads, pauses, resumes or deletes. The work is the package store's
-// (window.QvKarten); this screen only shows it.
+// (QvKarten); this screen only shows it.
 import { el, seite, leeren, alsText, zurueckKnopf, fehlerText } from './rahmen.js';
 import { versionGleich } from '../karten/stuecke.js';
 import { mb, ladeZeile, belegteBytes } from './groessen.js';
-import { bibliothekenBereit } from './bibliotheken.js';
+import { bibliothekenBereit, offlineKarten } from './bibliotheken.js';
 
 const PAUSIERT = 'Pausiert. Tippen zum Fortsetzen.';
 
@@ -13,7 +13,9 @@ const PAUSIERT = 'Pausiert. Tippen zum Fortsetzen.';
 // absence, is a rejected result.
 async function karten(art, ...argumente) {
   await bibliothekenBereit();
-  return window.QvKarten[art](...argumente);
+  const speicher = offlineKarten();
+  if (!speicher) throw new Error('Offline-Karten sind nicht verfügbar.');
+  return speicher[art](...argumente);
 }
 
 // The downloads started here, by package id: { text, knopf, zeile } with the status line's text and

@@ -4,7 +4,7 @@
 // Button work and data screens give up on a server that has not answered within this time.
 export const FRIST_MS = 20000;
 // A download whose body brings no byte for this long has stalled.
-export const STILLSTAND_MS = 30000;
+const STILLSTAND_MS = 30000;
 
 // What a request that reached no server rejects with, in the wording of each browser engine
 // (Chromium, WebKit, Gecko).
@@ -22,9 +22,22 @@ export function istNetzfehler(e) {
   return Boolean(e) && (NETZFEHLER.includes(e.message) || e.name === 'TimeoutError');
 }
 
+// The failure of a request that needs a session when there is none any more (a refused renewal, or
+// none possible).
+export function abgemeldetFehler() {
+  return new Error('abgemeldet');
+}
+
 // Whether a failure says that the session has ended (a refused renewal, or none possible).
 export function istAbgemeldet(e) {
   return Boolean(e) && e.message === 'abgemeldet';
+}
+
+// Whether the server has refused the session: it has ended, or a request was refused (401) even
+// after its renewal. The map and the guidance send the member to sign-in for either; other screens
+// show a refusal as the server words it.
+export function istAbgewiesen(e) {
+  return istAbgemeldet(e) || (Boolean(e) && e.status === 401);
 }
 
 // fetch with a time limit over the whole exchange: `lesen` gets the answer and reads what it needs

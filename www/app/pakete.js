@@ -98,7 +98,7 @@ export async function alleLaden(melden) {
 }
 
 // The closing line of a load of `gesamt` models of which `fehlend` could not be had.
-export function ladeErgebnis(fehlend, gesamt) {
+function ladeErgebnis(fehlend, gesamt) {
   if (fehlend === 0) return 'Alle Fahrzeuge sind jetzt offline verfügbar.';
   return `${fehlend} von ${gesamt} Fahrzeugen ${fehlend === 1 ? 'konnte' : 'konnten'} nicht geladen werden.`;
 }

@@ -7,6 +7,8 @@ import { sp } from './speicher.js';
 import { api, BASE } from './api.js';
 import { hinweis } from './kartenhinweis.js';
 import { kachelStufe, kachelSchluessel } from './kacheln.js';
+import { istAbgewiesen } from './netz.js';
+import { kartenBibliothek, symbole } from './bibliotheken.js';
 
 // How many features the stored copy keeps, the most recent ones.
 const CACHE_GROESSE = 4000;
@@ -72,7 +74,7 @@ export function geladenLeeren() {
 
 // The features of one tile answer at tile level z, appended to `ziel`. Entries that are not lists of
 // the agreed shape, or whose coordinates are not numbers on the globe, are skipped.
-export function antwortLesen(antwort, z, ziel) {
+function antwortLesen(antwort, z, ziel) {
   const liste = (v) => (Array.isArray(v) ? v : []);
   const a = antwort && typeof antwort === 'object' ? antwort : {};
   for (const e of liste(a.p)) {
@@ -95,7 +97,7 @@ export function antwortLesen(antwort, z, ziel) {
 // ---- Tiles -----------------------------------------------------------------------------------
 
 // Shows only the features of tile level z in both layers.
-export function stufeZeigen(z, karte = rahmen.karte) {
+function stufeZeigen(z, karte = rahmen.karte) {
   try {
     if (!karte || !karte.getLayer('buendel')) return;
     karte.setFilter('buendel', ['all', ['==', ['get', 'z'], z], ['>', ['get', 'n'], 1]]);
@@ -128,7 +130,7 @@ export function kachelnLaden() {
       neu = true;
     } catch (e) {
       angefragt.delete(k);
-      if (e && (e.message === 'abgemeldet' || e.status === 401)) abgemeldet = true;
+      if (istAbgewiesen(e)) abgemeldet = true;
       else if (rahmen.karte === karte && daten === punkteDaten) hinweis('Pins nicht erreichbar. Eventuell kein Netz.');
     }
   });
@@ -148,7 +150,7 @@ export function kachelnLaden() {
 
 // The group of a cluster from its counts by type: the group whose running total first rose highest.
 export function buendelGruppe(arten) {
-  const icons = globalThis.KarteIcons;
+  const icons = symbole();
   if (!icons || !arten || typeof arten !== 'object') return 'sonstiges';
   const summe = {};
   let beste = 'sonstiges';
@@ -183,7 +185,7 @@ const bilder = new Map();
 // cost one decode instead of a hundred. Resolves with a Map of name → bitmap; a sheet that does
 // not load fails, and its names are drawn afresh at the next call.
 export function bilderBauen(namen) {
-  const icons = globalThis.KarteIcons;
+  const icons = symbole();
   if (!icons) return Promise.reject(new Error('Keine Symbole'));
   const neu = [...new Set(namen)].filter((id) => !bilder.has(id));
   if (neu.length) {
@@ -316,7 +318,9 @@ function ortPopup(karte, e) {
     el('b', { text: typeof name === 'string' && name !== '' ? name : 'Ort' }),
     art ? el('div', { text: Object.hasOwn(ART, art) ? ART[art] : String(art) }) : null,
   ]);
-  new maplibregl.Popup({ closeButton: false }).setLngLat(f.geometry.coordinates).setDOMContent(inhalt).addTo(karte);
+  const bibliothek = kartenBibliothek();
+  if (!bibliothek) return;
+  new bibliothek.Popup({ closeButton: false }).setLngLat(f.geometry.coordinates).setDOMContent(inhalt).addTo(karte);
 }
 
 function buendelZoom(karte, e) {

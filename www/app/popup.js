@@ -5,6 +5,7 @@ import { alsText, el, leeren, sitzungBeendet } from './rahmen.js';
 import { istAbgemeldet } from './netz.js';
 import { angemeldet, api, V1 } from './api.js';
 import { tab } from './tabs.js';
+import { navFrage } from './bibliotheken.js';
 
 const ERSTE_FRAGE_MS = 8000;
 const NACH_RUECKKEHR_MS = 4000;
@@ -25,13 +26,7 @@ function objekt(v) {
 }
 
 // Guidance comes from another script; without it, or when it fails to answer, no trip is running.
-function fahrtLaeuft() {
-  try {
-    return Boolean(window.QvNav && window.QvNav.laeuft());
-  } catch {
-    return false;
-  }
-}
+const fahrtLaeuft = () => navFrage('laeuft');
 
 // Armed once at load: a poll 8 s after load, 4 s after the page becomes visible again, and every 30 minutes.
 export function popPlan() {
@@ -42,7 +37,7 @@ export function popPlan() {
   setInterval(popFrage, ABSTAND_MS);
 }
 
-export async function popFrage() {
+async function popFrage() {
   if (popOffen || !angemeldet() || fahrtLaeuft() || document.hidden) return;
   if (Date.now() - popLetzte < ABSTAND_MS) return;
   // Set before asking, so that triggers firing while the request is under way do nothing.
@@ -77,7 +72,7 @@ export function popZiel(ziel) {
   else if (z.startsWith('/tarnholm/')) tab('karte');
 }
 
-export function popZeige(p, T) {
+function popZeige(p, T) {
   const label = (k) => alsText(objekt(T)[k]);
   const feld = (k) => alsText(p[k]);
   popOffen = true;

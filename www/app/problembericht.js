@@ -43,7 +43,7 @@ function gespeichertHinweis() {
   hinweisTimer = setTimeout(() => hinweis.remove(), HINWEIS_MS);
 }
 
-export function screenshotKarte() {
+function screenshotKarte() {
   if (document.getElementById('qv-shot')) return;
   const hinweis = 'Was ist dir aufgefallen? (optional)';
   const text = el('textarea', { rows: '3', placeholder: hinweis, 'aria-label': hinweis });

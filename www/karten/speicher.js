@@ -35,7 +35,7 @@ export async function fertige() {
 }
 
 // Fails when the platform's storage estimate leaves less than the package's size and some room.
-export async function speicherPruefen(bytes) {
+async function speicherPruefen(bytes) {
   const speicher = globalThis.navigator && navigator.storage;
   if (!speicher || typeof speicher.estimate !== 'function') return;
   const { quota, usage } = await speicher.estimate();

@@ -142,7 +142,7 @@ function status(fahrt, text) {
   if (zeile) zeile.textContent = text;
 }
 
-export async function neuRechnen(vonHand) {
+async function neuRechnen(vonHand) {
   const fahrt = nav.st;
   if (!fahrt || !fahrt.aktiv) return;
   const jetzt = Date.now();
