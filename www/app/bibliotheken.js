@@ -51,8 +51,8 @@ export const kartenBibliothek = () => veroeffentlicht('maplibregl', (g) => typeo
 export const offlineKarten = () => veroeffentlicht('QvKarten', (g) => typeof g.fertige === 'function');
 // The marker icon generator and the place-type catalogue (KarteIcons).
 export const symbole = () => veroeffentlicht('KarteIcons', (g) => typeof g.marker === 'function');
-// The route planner and the trip guidance (QvNav).
-export const navigation = () => veroeffentlicht('QvNav', (g) => typeof g.oeffnen === 'function');
+// The route planner and the trip guidance (QvNav); its operations are checked where they are called.
+export const navigation = () => veroeffentlicht('QvNav', (g) => typeof g === 'object');
 
 // The answer of one of the guidance's queries ("laeuft": a trip runs, "beschaeftigt": a planner or
 // trip is open); false without the guidance or when the query fails.

@@ -372,7 +372,8 @@ export function zeigeKarte() {
     // A tap while the page is still loading waits for the guidance.
     await bibliothekenBereit();
     if (nummer !== bauNummer) return;
-    if (!navigation()) {
+    const nav = navigation();
+    if (!nav || typeof nav.oeffnen !== 'function') {
       hinweis('Navigation ist nicht verfügbar.');
       return;
     }
@@ -381,7 +382,7 @@ export function zeigeKarte() {
       return;
     }
     if (beobachter === null) folgenStart();
-    navigation().oeffnen(kontext());
+    nav.oeffnen(kontext());
   });
   folgeKnopf.addEventListener('click', () => {
     if (gehalten) zentrieren();
