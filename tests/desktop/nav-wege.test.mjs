@@ -7,9 +7,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
   UNTEN, EMAIL_FELD, EMAIL_TEXT, quarvelFenster, anmelden, click, pixel, x,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO } from '../lib/sitzung.mjs';
 import { fahrtStarten, panelDa, panelText, hell, dunkel, OBEN, TAB, MODUS_KNOPF } from './lib/fahrt.mjs';

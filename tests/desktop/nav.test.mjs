@@ -6,9 +6,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
   UNTEN, quarvelFenster, anmelden, click, x,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { DEMO_KONTO, anfragen } from '../lib/sitzung.mjs';
 import { pinKacheln, anDerFahrt, ZIEL, ROUTE_KNOPF, ZIELFELD, LOS, OBEN, BLATT, hell, orange } from './lib/fahrt.mjs';
 import { waitFor } from '../lib/warten.mjs';

@@ -8,8 +8,9 @@ import { spawn } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, click, x, screenshot, UNTEN, quarvelFenster, anmelden, flaechenFarben,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, click, x, screenshot, UNTEN, quarvelFenster, anmelden, flaechenFarben,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor, withinLimit } from '../lib/warten.mjs';
 import { DEMO_KONTO, anfragen } from '../lib/sitzung.mjs';
 import { pinKacheln, anDerFahrt, ROUTE_KNOPF, ZIELFELD, LOS, ZIEL } from './lib/fahrt.mjs';

@@ -5,7 +5,8 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { buildDir, click, flaechenFarben, x } from './desktop.mjs';
+import { click, flaechenFarben, x } from './desktop.mjs';
+import { buildDir } from '../../lib/ordner.mjs';
 import { waitFor } from '../../lib/warten.mjs';
 import { anfragen } from '../../lib/sitzung.mjs';
 
