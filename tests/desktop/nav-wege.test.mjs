@@ -28,10 +28,7 @@ async function mitFahrt(weiter) {
   try {
     const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
     await anmelden(xvfb.display, id, DEMO_KONTO);
-    await fahrtStarten(xvfb.display, id, demo).catch(async (e) => {
-      await screenshot(xvfb.display, path.join(dir, 'desktop-nav-wege-fehler.png'));
-      throw e;
-    });
+    await fahrtStarten(xvfb.display, id, demo, { fehlerBild: path.join(dir, 'desktop-nav-wege-fehler.png') });
     await weiter(id);
     await closeWindow(xvfb.display, id);
     assert.equal((await shell.exited).code, 0);
