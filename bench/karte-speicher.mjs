@@ -11,8 +11,9 @@ import os from 'node:os';
 import path from 'node:path';
 import {
   startXvfb, makeHome, shellEnv, startShell, quarvelFenster, anmelden, flaechenFarben, windowsNamed, UNTEN,
-  screenshot, buildDir, nachkommen,
+  screenshot, nachkommen,
 } from '../tests/desktop/lib/desktop.mjs';
+import { buildDir } from '../tests/lib/ordner.mjs';
 import { waitFor } from '../tests/lib/warten.mjs';
 import { startAssetServer, CHROMIUM } from '../tests/e2e/lib/harness.mjs';
 import { startDemoServer } from '../tests/lib/demo-server.mjs';

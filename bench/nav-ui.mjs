@@ -5,7 +5,8 @@
 // Run after a build: node bench/nav-ui.mjs [tick points] [route points]
 import path from 'node:path';
 import { buendelText } from '../tools/bundler/bundle.mjs';
-import { buildDir, sourceDir, startAssetServer, launchBrowser, bibliothekenGeladen, CHROMIUM } from '../tests/e2e/lib/harness.mjs';
+import { startAssetServer, launchBrowser, bibliothekenGeladen, CHROMIUM } from '../tests/e2e/lib/harness.mjs';
+import { buildDir, sourceDir } from '../tests/lib/ordner.mjs';
 import { windigeRoute } from './route.mjs';
 
 const TICK_PUNKTE = Number(process.argv[2]) || 100000;

@@ -9,7 +9,7 @@ import {
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
-import { GERAET } from '../e2e/lib/harness.mjs';
+import { GERAET } from '../lib/konfig.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
 

@@ -6,8 +6,9 @@ import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, pixel, click, x, screenshot, UNTEN, quarvelFenster, anmelden,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, pixel, click, x, screenshot, UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { TESTER_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 

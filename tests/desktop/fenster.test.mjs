@@ -4,8 +4,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
-  buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, pixel, screenshot, x, LOGO,
+  startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, pixel, screenshot, x, LOGO,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
 let xvfb;

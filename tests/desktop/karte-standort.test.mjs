@@ -7,9 +7,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, click, screenshot,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, click, screenshot,
   UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO } from '../lib/sitzung.mjs';
 import { pinKacheln, anDerFahrt } from './lib/fahrt.mjs';

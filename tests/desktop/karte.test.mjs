@@ -5,9 +5,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
   UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO, anfragen } from '../lib/sitzung.mjs';
 

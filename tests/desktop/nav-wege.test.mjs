@@ -7,9 +7,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
   UNTEN, EMAIL_FELD, EMAIL_TEXT, quarvelFenster, anmelden, click, pixel, x,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO } from '../lib/sitzung.mjs';
 import { fahrtStarten, panelDa, panelText, hell, dunkel, OBEN, TAB, MODUS_KNOPF } from './lib/fahrt.mjs';
@@ -27,10 +28,7 @@ async function mitFahrt(weiter) {
   try {
     const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
     await anmelden(xvfb.display, id, DEMO_KONTO);
-    await fahrtStarten(xvfb.display, id, demo).catch(async (e) => {
-      await screenshot(xvfb.display, path.join(dir, 'desktop-nav-wege-fehler.png'));
-      throw e;
-    });
+    await fahrtStarten(xvfb.display, id, demo, { fehlerBild: path.join(dir, 'desktop-nav-wege-fehler.png') });
     await weiter(id);
     await closeWindow(xvfb.display, id);
     assert.equal((await shell.exited).code, 0);

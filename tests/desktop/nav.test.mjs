@@ -6,16 +6,13 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, flaechenFarben, screenshot,
-  UNTEN, quarvelFenster, anmelden, click, x,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, screenshot, UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
-import { DEMO_KONTO, anfragen } from '../lib/sitzung.mjs';
-import { pinKacheln, anDerFahrt, ZIEL, ROUTE_KNOPF, ZIELFELD, LOS, OBEN, BLATT, hell, orange } from './lib/fahrt.mjs';
-import { waitFor } from '../lib/warten.mjs';
+import { buildDir } from '../lib/ordner.mjs';
+import { DEMO_KONTO, anfragen, TC } from '../lib/sitzung.mjs';
+import { fahrtStarten } from './lib/fahrt.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
-
-const TC = '/wp-json/tarnholm-community/v1/';
 
 test('plan a route to the end town of the simulated drive, press "Los", and the guidance panel shows a manoeuvre', async () => {
   const home = makeHome();
@@ -25,28 +22,14 @@ test('plan a route to the end town of the simulated drive, press "Los", and the 
   try {
     const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
     await anmelden(xvfb.display, id, DEMO_KONTO);
-    await waitFor(async () => (await anfragen(demo)).some((a) => a.path === '/wp-json/qvp-poi/v1/pois/kacheln'), 'the map tab');
-
-    await click(xvfb.display, id, ...ROUTE_KNOPF);
-    // The planner needs a position: the camera at the car shows that the first fixes have come.
-    await waitFor(async () => anDerFahrt(await pinKacheln(demo)), 'pin tiles of a close-up along the drive', 90000);
-    await click(xvfb.display, id, ...ZIELFELD);
-    await x('xdotool', ['type', '--delay', '20', ZIEL], xvfb.display);
-    await x('xdotool', ['key', 'Return'], xvfb.display);
-    await waitFor(async () => (await anfragen(demo)).some((a) => a.method === 'POST' && a.path === TC + 'route-calculate'), 'the route request');
-    // The line drawn means the search is through and "Los" is shown.
-    await waitFor(async () => orange(await flaechenFarben(xvfb.display, [0, 0, 1280, 740], [160, 92])) > 0, 'the route line');
-    await screenshot(xvfb.display, path.join(dir, 'desktop-nav-planer.png'));
-    const route = (await anfragen(demo)).find((a) => a.path === TC + 'route-calculate' && a.method === 'POST');
-    assert.equal(JSON.parse(route.body).points.length, 2);
-
-    assert.ok(hell(await flaechenFarben(xvfb.display, ...OBEN)) < 0.6, 'no panel over the map before "Los"');
-    await click(xvfb.display, id, ...LOS);
-    // The guidance panel over the top of the map, and the planner sheet gone.
-    await waitFor(async () => hell(await flaechenFarben(xvfb.display, ...OBEN)) > 0.6
-      && hell(await flaechenFarben(xvfb.display, ...BLATT)) < 0.5, 'the guidance panel').catch(async (e) => {
-      await screenshot(xvfb.display, path.join(dir, 'desktop-nav-fehler.png'));
-      throw e;
+    // The guidance panel over the top of the map once "Los" is pressed, and the planner sheet gone.
+    await fahrtStarten(xvfb.display, id, demo, {
+      vorLos: async () => {
+        await screenshot(xvfb.display, path.join(dir, 'desktop-nav-planer.png'));
+        const route = (await anfragen(demo)).find((a) => a.path === TC + 'route-calculate' && a.method === 'POST');
+        assert.equal(JSON.parse(route.body).points.length, 2);
+      },
+      fehlerBild: path.join(dir, 'desktop-nav-fehler.png'),
     });
     await screenshot(xvfb.display, path.join(dir, 'desktop-nav-fahrt.png'));
 

@@ -6,8 +6,9 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
   fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, pixel, click, screenshot,
-  UNTEN, quarvelFenster, anmelden, buildDir,
+  UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { TESTER_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 

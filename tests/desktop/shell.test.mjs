@@ -4,9 +4,10 @@ import assert from 'node:assert/strict';
 import { existsSync, writeFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, screenshot,
+  startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, screenshot,
   pixel, click, x, startReportServer, LOGO, fromBuild, nachkommen, umgebung,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
 const USER_AGENT = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) ' +

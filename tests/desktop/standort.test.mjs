@@ -6,8 +6,9 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, click, startReportServer,
+  startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, click, startReportServer,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
 const fahrt = JSON.parse(readFileSync(path.join(buildDir, 'world', 'fahrt.json'), 'utf8'));

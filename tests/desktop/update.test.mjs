@@ -8,9 +8,10 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync } from '
 import path from 'node:path';
 import { promisify } from 'node:util';
 import {
-  buildDir, startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow,
+  startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow,
   haveTestReleases, signRelease, startReleaseServer, fromBuild, shellZustand, eigeneAusgabe,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor, withinLimit } from '../lib/warten.mjs';
 
 const run = promisify(execFile);

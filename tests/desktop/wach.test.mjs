@@ -8,22 +8,17 @@ import { spawn } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, click, x, screenshot, UNTEN, quarvelFenster, anmelden, flaechenFarben,
+  fensterMitDemoServer, makeHome, shellEnv, startShell, closeWindow, click, screenshot, UNTEN, quarvelFenster, anmelden,
 } from './lib/desktop.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { waitFor, withinLimit } from '../lib/warten.mjs';
-import { DEMO_KONTO, anfragen } from '../lib/sitzung.mjs';
-import { pinKacheln, anDerFahrt, ROUTE_KNOPF, ZIELFELD, LOS, ZIEL } from './lib/fahrt.mjs';
+import { DEMO_KONTO } from '../lib/sitzung.mjs';
+import { fahrtStarten } from './lib/fahrt.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
 
-const TC = '/wp-json/tarnholm-community/v1/';
 // "Beenden" in the button row at the bottom left of the map during a trip.
 const BEENDEN = [163, 696];
-// The route line's core colour (#ff7a00), give or take the edges' blending.
-const orange = (f) => [...f.keys()].filter((c) => {
-  const [r, g, b] = [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
-  return r > 0xe0 && g > 0x60 && g < 0xa0 && b < 0x40;
-}).length;
 
 // The shell's requests among the recorded lines: [line, number, flags].
 const unsere = (zeilen) => zeilen.map((z) => z.match(/^inhibit (\d+) (\d+) Navigation läuft$/)).filter(Boolean);
@@ -77,17 +72,10 @@ test('"Los" asks the desktop to keep the computer awake, "Beenden" releases it',
   try {
     const id = await quarvelFenster(xvfb.display, UNTEN.seite, 'the sign-in screen');
     await anmelden(xvfb.display, id, DEMO_KONTO);
-    await waitFor(async () => (await anfragen(demo)).some((a) => a.path === '/wp-json/qvp-poi/v1/pois/kacheln'), 'the map tab');
-    await click(xvfb.display, id, ...ROUTE_KNOPF);
-    await waitFor(async () => anDerFahrt(await pinKacheln(demo)), 'pin tiles of a close-up along the drive', 90000);
-    await click(xvfb.display, id, ...ZIELFELD);
-    await x('xdotool', ['type', '--delay', '20', ZIEL], xvfb.display);
-    await x('xdotool', ['key', 'Return'], xvfb.display);
-    await waitFor(async () => (await anfragen(demo)).some((a) => a.method === 'POST' && a.path === TC + 'route-calculate'), 'the route request');
-    await waitFor(async () => orange(await flaechenFarben(xvfb.display, [0, 0, 1280, 740], [160, 92])) > 0, 'the route line');
-    assert.deepEqual(unsere(bus.zeilen()), [], 'nothing held while planning');
-
-    await click(xvfb.display, id, ...LOS);
+    await fahrtStarten(xvfb.display, id, demo, {
+      vorLos: async () => assert.deepEqual(unsere(bus.zeilen()), [], 'nothing held while planning'),
+      panel: false,
+    });
     const [m] = await waitFor(async () => unsere(bus.zeilen()), 'the request to keep awake');
     const [, nummer, flags] = m;
     assert.equal(Number(flags) & 12, 12, 'neither idle nor suspend');

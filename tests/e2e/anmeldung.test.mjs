@@ -3,7 +3,8 @@
 // that are not what a client hopes for.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, beobachten, fremdeFehler, ohneTokens, GERAET } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler, ohneTokens } from './lib/harness.mjs';
+import { GERAET } from '../lib/konfig.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { DEMO_KONTO, OFFENES_KONTO, anfragen, passwortGilt, P } from '../lib/sitzung.mjs';

@@ -4,7 +4,8 @@
 // copy of the app's modules (lib/innen.mjs) inside the real frame page.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, ANSICHT, beobachten, fremdeFehler, ohneTokens, KONFIG } from './lib/harness.mjs';
+import { browserSuite, ANSICHT, beobachten, fremdeFehler, ohneTokens } from './lib/harness.mjs';
+import { KONFIG } from '../lib/konfig.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';

@@ -4,7 +4,8 @@
 // a network failure.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, beobachten, fremdeFehler, KONFIG } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { KONFIG } from '../lib/konfig.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';

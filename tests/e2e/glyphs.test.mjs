@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import Protobuf from 'pbf';
-import { buildDir, launchBrowser, startAssetServer } from './lib/harness.mjs';
+import { launchBrowser, startAssetServer } from './lib/harness.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { keepScreen, openMapPage } from './lib/karte.mjs';
 
 const STACKS = ['Noto Sans Regular', 'Noto Sans Medium', 'Noto Sans Italic'];

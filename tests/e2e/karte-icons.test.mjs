@@ -3,11 +3,10 @@
 // Each markup must parse as SVG and draw as an image; the sheet is saved for a look by eye.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { launchBrowser, buildDir } from './lib/harness.mjs';
+import { launchBrowser } from './lib/harness.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 
-const ausgabe = process.env.QV_BUILD_DIR || '/tmp';
 let browser;
 
 before(async () => { browser = await launchBrowser(); });
@@ -136,8 +135,7 @@ test('contact sheet: every marker, cluster and glyph parses as SVG and draws', a
     }
   }, weitere);
   await page.evaluate(() => Promise.all([...document.images].map((i) => i.decode())));
-  mkdirSync(ausgabe, { recursive: true });
-  const datei = path.join(ausgabe, 'karte-icons-kontaktbogen.png');
+  const datei = path.join(buildDir, 'karte-icons-kontaktbogen.png');
   await page.setViewportSize({ width: 1100, height: 800 });
   await page.screenshot({ path: datei, fullPage: true });
   await context.close();

@@ -7,9 +7,10 @@ import { browserSuite, fremdeFehler, beobachten } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { keepScreen } from './lib/karte.mjs';
 import {
-  TC, netz, navSeite, neuAufbauen, oeffnen, tippe, suche, infoBis, schritt, anzeige, sprache, protokoll,
+  netz, navSeite, neuAufbauen, oeffnen, tippe, suche, infoBis, schritt, anzeige, sprache, protokoll,
   linie, navAnfragen, geradeRoute, ostVon, anhalten,
 } from './lib/nav.mjs';
+import { TC } from '../lib/sitzung.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
 const suite = browserSuite({ contextOptions: { locale: 'de-DE', viewport: { width: 420, height: 800 } } });

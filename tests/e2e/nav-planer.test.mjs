@@ -5,10 +5,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, fremdeFehler, beobachten } from './lib/harness.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
-import { anfragen } from '../lib/sitzung.mjs';
+import { anfragen, TC } from '../lib/sitzung.mjs';
 import { keepScreen } from './lib/karte.mjs';
 import {
-  TC, netz, navSeite, oeffnen, tippe, suche, info, infoBis, linie, navAnfragen, geradeRoute, rasterStil,
+  netz, navSeite, oeffnen, tippe, suche, info, infoBis, linie, navAnfragen, geradeRoute, rasterStil,
 } from './lib/nav.mjs';
 
 const suite = browserSuite({ contextOptions: { locale: 'de-DE', viewport: { width: 420, height: 800 } } });

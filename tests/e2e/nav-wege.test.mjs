@@ -12,7 +12,8 @@ import { keepScreen } from './lib/karte.mjs';
 import { karteOeffnen, kartenBeobachten, appSeite, standortQuelle, netz, lage, hinweisText } from './lib/kartentab.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { angemeldet } from './lib/mitglied.mjs';
-import { TC, geradeRoute, ostVon } from './lib/nav.mjs';
+import { geradeRoute, ostVon } from './lib/nav.mjs';
+import { TC } from '../lib/sitzung.mjs';
 
 const suite = browserSuite({ timeout: 120_000, contextOptions: { locale: 'de-DE', viewport: { width: 800, height: 800 }, deviceScaleFactor: 1 } });
 const demo = demoServerSuite();

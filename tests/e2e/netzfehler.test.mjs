@@ -5,7 +5,8 @@
 // stands in for. A held request is one the demo server never answers, with the page's clock moved on.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, GERAET } from './lib/harness.mjs';
+import { browserSuite } from './lib/harness.mjs';
+import { GERAET } from '../lib/konfig.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { DEMO_KONTO, OFFENES_KONTO, P, anfragen } from '../lib/sitzung.mjs';

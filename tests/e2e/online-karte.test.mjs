@@ -5,7 +5,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { buildDir, launchBrowser, startAssetServer } from './lib/harness.mjs';
+import { launchBrowser, startAssetServer } from './lib/harness.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 import { startDemoServer } from '../lib/demo-server.mjs';
 import { keepScreen, openMapPage } from './lib/karte.mjs';
 

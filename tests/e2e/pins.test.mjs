@@ -5,7 +5,8 @@
 // and the sign-in screen when the renewal is refused.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { KONFIG, browserSuite, beobachten, fremdeFehler, bibliothekenGeladen } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler, bibliothekenGeladen } from './lib/harness.mjs';
+import { KONFIG } from '../lib/konfig.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { appInnen } from './lib/innen.mjs';
 import { keepScreen } from './lib/karte.mjs';

@@ -5,7 +5,8 @@
 // text for another try, and the card goes 1.5 s after the thanks.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { browserSuite, beobachten, fremdeFehler, KONFIG } from './lib/harness.mjs';
+import { browserSuite, beobachten, fremdeFehler } from './lib/harness.mjs';
+import { KONFIG } from '../lib/konfig.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { DEMO_KONTO, P, anfragen } from '../lib/sitzung.mjs';
 import { mitSpeicher } from './lib/speicher.mjs';

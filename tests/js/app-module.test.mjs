@@ -8,10 +8,9 @@ import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
 import { buendelText } from '../../tools/bundler/bundle.mjs';
+import { sourceDir, buildDir } from '../lib/ordner.mjs';
 
-const buildDir = process.env.QV_BUILD_DIR || path.resolve(import.meta.dirname, '../../build/demo');
-
-const WWW = path.resolve(import.meta.dirname, '../../www');
+const WWW = path.join(sourceDir, 'www');
 const ORDNER = ['app', 'nav-ui', 'karten', 'nav', 'karte-icons'];
 
 // module (path below www) → the modules it imports (relative imports only; 'qv-konfig' is generated).

@@ -6,12 +6,10 @@ import { execFile } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import Protobuf from 'pbf';
+import { sourceDir, buildDir } from '../lib/ordner.mjs';
 
-const sourceDir = process.env.QV_SOURCE_DIR || path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const buildDir = process.env.QV_BUILD_DIR || path.join(sourceDir, 'build/demo');
 const glyphDir = path.join(buildDir, 'www-gen/fonts');
 const tool = path.join(buildDir, 'qv-glyphs');
 const fontDir = '/usr/share/fonts/truetype/noto';

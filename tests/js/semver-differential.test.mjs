@@ -8,12 +8,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import semver from 'semver';
 import { makeRandom } from './lib/url-corpus.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const buildDir = process.env.QV_BUILD_DIR || path.join(repo, 'build', 'demo');
 const cli = path.join(buildDir, 'semver-cli');
 
 const NUMBERS = ['0', '1', '2', '9', '10', '11', '99', '100', '1234', '4294967296', '9007199254740991',

@@ -11,11 +11,9 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { buildCorpus, INTERNAL_BASES } from './lib/url-corpus.mjs';
+import { buildDir } from '../lib/ordner.mjs';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-const buildDir = process.env.QV_BUILD_DIR || path.join(repo, 'build', 'demo');
 const cli = path.join(buildDir, 'url-cli');
 
 const toHex = (s) => Buffer.from(s, 'utf8').toString('hex');

@@ -7,11 +7,8 @@ import { spawn } from 'node:child_process';
 import { before, after, beforeEach } from 'node:test';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { waitFor } from './warten.mjs';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const buildDir = process.env.QV_BUILD_DIR || path.resolve(here, '../../build/demo');
+import { buildDir } from './ordner.mjs';
 
 // Resolves when the server prints its listening lines, to
 // { origin, port, tileOrigin, reset(), rule(obj | [obj]), rules(), log(), waitForLog(check, what),

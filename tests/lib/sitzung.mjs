@@ -1,8 +1,9 @@
 // Helpers for tests that talk to the demo community server: its seeded accounts, its request log
 // without preflights, and a check of a password.
 
-// Where the app's own endpoints live on the server.
+// Where the app's own endpoints live on the server, and the community's (geocoding, routes).
 export const P = '/wp-json/quarvel/v1/';
+export const TC = '/wp-json/tarnholm-community/v1/';
 
 // The seeded accounts of tools/demo/data/konten.json; the password is the one README.md gives newcomers.
 export const DEMO_KONTO = { email: 'demo@quarvel.test', passwort: 'quarvel-demo' };

@@ -8,15 +8,12 @@ import https from 'node:https';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { fileURLToPath } from 'node:url';
 import { before, after } from 'node:test';
 import { startDemoServer } from '../../lib/demo-server.mjs';
+import { buildDir } from '../../lib/ordner.mjs';
 import { waitFor, withinLimit } from '../../lib/warten.mjs';
 
 const run = promisify(execFile);
-const here = path.dirname(fileURLToPath(import.meta.url));
-export const sourceDir = path.resolve(here, '../../..');
-export const buildDir = process.env.QV_BUILD_DIR || path.join(sourceDir, 'build/demo');
 // A value of the build under test that ctest hands over (QV_VERSION, QV_ARCH, ...; see
 // tests/CMakeLists.txt).
 export function fromBuild(name) {

@@ -5,9 +5,10 @@
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import assert from 'node:assert/strict';
-import { buildDir, click, flaechenFarben, x } from './desktop.mjs';
+import { click, flaechenFarben, screenshot, x } from './desktop.mjs';
+import { buildDir } from '../../lib/ordner.mjs';
 import { waitFor } from '../../lib/warten.mjs';
-import { anfragen } from '../../lib/sitzung.mjs';
+import { anfragen, TC } from '../../lib/sitzung.mjs';
 
 export const fahrt = JSON.parse(readFileSync(path.join(buildDir, 'world', 'fahrt.json'), 'utf8'));
 
@@ -38,7 +39,6 @@ export function anDerFahrt(kacheln) {
 
 // ---- A trip in the 1280 × 800 window ----------------------------------------------------------
 
-const TC = '/wp-json/tarnholm-community/v1/';
 // The end town of the simulated drive (tools/demo/world/README.md).
 export const ZIEL = 'Titisee-Neustadt';
 // The map button "Route" (right edge, 196 px above the tab bar), the destination field of the
@@ -83,19 +83,29 @@ export async function panelText(display) {
     '-format', '%#', 'info:'], display)).trim();
 }
 
-// Signed in on the map tab: "Route" (following starts), and once the camera is at the car the
-// drive's end town, the route, and "Los". Resolves once the guidance panel shows.
-export async function fahrtStarten(display, id, demo) {
-  await click(display, id, ...ROUTE_KNOPF);
-  // The planner needs a position: the camera at the car shows that the first fixes have come.
-  await waitFor(async () => anDerFahrt(await pinKacheln(demo)), 'pin tiles of a close-up along the drive', 90000);
-  await click(display, id, ...ZIELFELD);
-  await x('xdotool', ['type', '--delay', '20', ZIEL], display);
-  await x('xdotool', ['key', 'Return'], display);
-  await waitFor(async () => (await anfragen(demo)).some((a) => a.method === 'POST' && a.path === TC + 'route-calculate'), 'the route request');
-  // The line drawn means the search is through and "Los" is shown.
-  await waitFor(async () => orange(await flaechenFarben(display, [0, 0, 1280, 740], [160, 92])) > 0, 'the route line');
-  assert.ok(hell(await flaechenFarben(display, ...OBEN)) < 0.6, 'no panel over the map before "Los"');
-  await click(display, id, ...LOS);
-  await waitFor(() => panelDa(display), 'the guidance panel');
+// Starts a trip to the drive's end town in a window just signed in: once the map tab asks for its
+// pin tiles "Route" (following starts), once the camera is at the car the end town, the route, and
+// "Los". `vorLos()` runs while the route line and "Los" are shown. With `panel` the guidance panel
+// is part of it: none over the map before "Los", and it resolves once the panel shows; without, it
+// resolves once "Los" is pressed. A failed step leaves the screen in `fehlerBild`, if given.
+export async function fahrtStarten(display, id, demo, { vorLos = async () => {}, panel = true, fehlerBild } = {}) {
+  try {
+    await waitFor(() => pinKacheln(demo), 'the map tab');
+    await click(display, id, ...ROUTE_KNOPF);
+    // The planner needs a position: the camera at the car shows that the first fixes have come.
+    await waitFor(async () => anDerFahrt(await pinKacheln(demo)), 'pin tiles of a close-up along the drive', 90000);
+    await click(display, id, ...ZIELFELD);
+    await x('xdotool', ['type', '--delay', '20', ZIEL], display);
+    await x('xdotool', ['key', 'Return'], display);
+    await waitFor(async () => (await anfragen(demo)).some((a) => a.method === 'POST' && a.path === TC + 'route-calculate'), 'the route request');
+    // The line drawn means the search is through and "Los" is shown.
+    await waitFor(async () => orange(await flaechenFarben(display, [0, 0, 1280, 740], [160, 92])) > 0, 'the route line');
+    await vorLos();
+    if (panel) assert.ok(hell(await flaechenFarben(display, ...OBEN)) < 0.6, 'no panel over the map before "Los"');
+    await click(display, id, ...LOS);
+    if (panel) await waitFor(() => panelDa(display), 'the guidance panel');
+  } catch (e) {
+    if (fehlerBild) await screenshot(display, fehlerBild);
+    throw e;
+  }
 }

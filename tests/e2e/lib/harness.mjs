@@ -1,22 +1,13 @@
 // Shared pieces of the browser tests: the asset server of the shell, Debian's Chromium,
-// and a fresh context per test. Tests find the build through QV_BUILD_DIR (set by ctest).
+// and a fresh context per test.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { before, after, beforeEach, afterEach } from 'node:test';
 import { chromium } from 'playwright-core';
 import { waitFor } from '../../lib/warten.mjs';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-export const sourceDir = path.resolve(here, '../../..');
-export const buildDir = process.env.QV_BUILD_DIR || path.join(sourceDir, 'build/demo');
-
-// The build-time values the front end was built with (the generated module has no imports).
-export const KONFIG = await import('data:text/javascript,' + encodeURIComponent(readFileSync(path.join(buildDir, 'generated/www/konfig.js'), 'utf8')));
-// What the app tells the server about this computer: device label and model.
-export const GERAET = `${KONFIG.PLATTFORM} (App)`;
+import { buildDir } from '../../lib/ordner.mjs';
 
 // Starts build/<preset>/quarvel-assets on a free loopback port.
 // Resolves to { origin, url(p), stop() }; origin is http://quarvel.localhost:PORT.

@@ -5,7 +5,7 @@
 // among it) is qvInnen.rahmen.
 import path from 'node:path';
 import { buendelText } from '../../../tools/bundler/bundle.mjs';
-import { sourceDir, buildDir } from './harness.mjs';
+import { sourceDir, buildDir } from '../../lib/ordner.mjs';
 
 // Script text for page.evaluate, e.g. await appInnen(['rahmen.js', 'tabs.js']).
 export function appInnen(module) {

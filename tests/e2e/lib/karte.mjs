@@ -3,7 +3,8 @@
 // and the screenshot kept in the build folder (test-screens/) for a look by eye.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { buildDir, bibliothekenGeladen } from './harness.mjs';
+import { bibliothekenGeladen } from './harness.mjs';
+import { buildDir } from '../../lib/ordner.mjs';
 
 // Runs in the page: publishes the helpers below as window.qvKarte for the tests' own page code.
 function pageHelpers() {

@@ -7,7 +7,7 @@ import { createHash } from 'node:crypto';
 import os from 'node:os';
 import path from 'node:path';
 import { zufall } from '../../../tools/demo/world/random.mjs';
-import { buildDir } from './harness.mjs';
+import { buildDir } from '../../lib/ordner.mjs';
 
 // `bytes` bytes from the PRNG of `seed`.
 export function zufallsBytes(bytes, seed) {

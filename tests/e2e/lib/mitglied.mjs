@@ -3,7 +3,8 @@
 // lines of text.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { sourceDir, GERAET } from './harness.mjs';
+import { sourceDir } from '../../lib/ordner.mjs';
+import { GERAET } from '../../lib/konfig.mjs';
 import { DEMO_KONTO, P } from '../../lib/sitzung.mjs';
 
 // Signs a member in at the demo server and returns the storage entries of an app signed in with

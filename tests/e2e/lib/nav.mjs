@@ -7,8 +7,7 @@ import { appInnen } from './innen.mjs';
 import { bibliothekenGeladen } from './harness.mjs';
 import { angemeldet } from './mitglied.mjs';
 import { waitFor } from '../../lib/warten.mjs';
-
-export const TC = '/wp-json/tarnholm-community/v1/';
+import { TC } from '../../lib/sitzung.mjs';
 
 // Runs in the page before its scripts: the stubs, recording into window.__nav.
 function stubs({ shell }) {

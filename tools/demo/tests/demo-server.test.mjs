@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { startDemoServer } from '../../../tests/lib/demo-server.mjs';
+import { buildDir } from '../../../tests/lib/ordner.mjs';
 import { rawRequest, restSuite } from './lib/rest.mjs';
 
 const V1 = '/wp-json/quarvel/v1/';
@@ -463,7 +464,7 @@ test('the log lists every request since the reset with lower-case headers, as re
 });
 
 test('the server log shows requests and codes but never a password or token', async () => {
-  const bin = path.join(process.env.QV_BUILD_DIR || path.resolve(import.meta.dirname, '../../../build/demo'), 'quarvel-demo-server');
+  const bin = path.join(buildDir, 'quarvel-demo-server');
   const child = spawn(bin, ['--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   child.stdout.setEncoding('utf8');

@@ -7,7 +7,8 @@ import { readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { lineMetres, segmentsCross, toKm } from '../world/geo.mjs';
 import { typeKeys } from '../world/places.mjs';
-import { sourceDir, worldDir } from './lib/welt.mjs';
+import { worldDir } from './lib/welt.mjs';
+import { sourceDir } from '../../../tests/lib/ordner.mjs';
 
 const lesen = (name) => JSON.parse(readFileSync(path.join(worldDir, name), 'utf8'));
 const REGION = [5.5, 45.5, 17.5, 55.2];

@@ -7,7 +7,8 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
-import { sourceDir, worldDir } from './lib/welt.mjs';
+import { worldDir } from './lib/welt.mjs';
+import { sourceDir } from '../../../tests/lib/ordner.mjs';
 
 const run = promisify(execFile);
 const FILES = ['strassen.json', 'fahrt.json', 'orte.json', 'gazetteer.json', 'land.geojson', 'grenzen.geojson', 'karten/testgebiet.pmtiles'];

@@ -4,9 +4,8 @@ import { closeSync, openSync, readSync } from 'node:fs';
 import path from 'node:path';
 import { gunzipSync } from 'node:zlib';
 import { PMTiles } from 'pmtiles';
+import { buildDir } from '../../../../tests/lib/ordner.mjs';
 
-export const sourceDir = process.env.QV_SOURCE_DIR || path.resolve(import.meta.dirname, '../../../..');
-export const buildDir = process.env.QV_BUILD_DIR || path.join(sourceDir, 'build/demo');
 export const worldDir = path.join(buildDir, 'world');
 
 // A PMTiles byte source over a file: getKey() and getBytes(offset, length) → {data}, cut at its end.
