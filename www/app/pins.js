@@ -9,6 +9,7 @@ import { hinweis } from './kartenhinweis.js';
 import { kachelStufe, kachelSchluessel } from './kacheln.js';
 import { istAbgewiesen } from './netz.js';
 import { kartenBibliothek, symbole } from './bibliotheken.js';
+import { gruppe } from '../karte-icons/ortsarten.js';
 
 // How many features the stored copy keeps, the most recent ones.
 const CACHE_GROESSE = 4000;
@@ -150,13 +151,12 @@ export function kachelnLaden() {
 
 // The group of a cluster from its counts by type: the group whose running total first rose highest.
 export function buendelGruppe(arten) {
-  const icons = symbole();
-  if (!icons || !arten || typeof arten !== 'object') return 'sonstiges';
+  if (!arten || typeof arten !== 'object') return 'sonstiges';
   const summe = {};
   let beste = 'sonstiges';
   let besteSumme = 0;
   for (const [art, wert] of Object.entries(arten)) {
-    const g = icons.gruppe(art);
+    const g = gruppe(art);
     const n = wert === '' || wert === null ? 0 : Number(wert);
     summe[g] = (summe[g] || 0) + (Number.isFinite(n) ? n : 0);
     if (summe[g] > besteSumme) {
