@@ -10,17 +10,10 @@ import { kachelStufe, kachelSchluessel } from './kacheln.js';
 import { istAbgewiesen } from './netz.js';
 import { kartenBibliothek, symbole } from './bibliotheken.js';
 import { gruppe } from '../karte-icons/ortsarten.js';
+import { artZeile } from './artzeile.js';
 
 // How many features the stored copy keeps, the most recent ones.
 const CACHE_GROESSE = 4000;
-
-// Pop-up labels of the place types.
-export const ART = {
-  stellplatz: 'Stellplatz', wasser: 'Wasser', tankstelle: 'Tankstelle', entsorgung: 'Entsorgung',
-  dusche: 'Dusche', waesche: 'Waschplatz', workshop: 'Werkstatt', parts: 'Ersatzteile', spot: 'Spot',
-  trail: 'Piste', offroad: 'Offroad', event: 'Treffen', treffpunkt: 'Treffpunkt', sehenswert: 'Sehenswert',
-  nature_view: 'Aussicht', lostplace: 'Lost Place', faehre: 'Fähre',
-};
 
 const leer = () => ({ type: 'FeatureCollection', features: [] });
 
@@ -314,9 +307,10 @@ function ortPopup(karte, e) {
   const f = e.features && e.features[0];
   if (!f) return;
   const { name, art } = f.properties;
+  const zeile = artZeile(art);
   const inhalt = el('div', {}, [
     el('b', { text: typeof name === 'string' && name !== '' ? name : 'Ort' }),
-    art ? el('div', { text: Object.hasOwn(ART, art) ? ART[art] : String(art) }) : null,
+    zeile === null ? null : el('div', { text: zeile }),
   ]);
   const bibliothek = kartenBibliothek();
   if (!bibliothek) return;
