@@ -3,7 +3,7 @@
 // layers show the features of the current tile level, the symbol images are drawn from KarteIcons
 // before the data that needs them reaches the map, and the last 4000 features are kept for the next start.
 import { rahmen, el, alsText, sitzungBeendet } from './rahmen.js';
-import { sp } from './speicher.js';
+import { sp } from './einstellungen.js';
 import { api, BASE } from './api.js';
 import { hinweis } from './kartenhinweis.js';
 import { kachelStufe, kachelSchluessel } from './kacheln.js';
