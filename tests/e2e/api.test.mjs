@@ -11,7 +11,7 @@ import { mitSpeicher } from './lib/speicher.mjs';
 import { demoServerSuite } from '../lib/demo-server.mjs';
 import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 
-const INNEN = await appInnen(['api.js', 'speicher.js']);
+const INNEN = await appInnen(['api.js', 'einstellungen.js']);
 
 const suite = browserSuite();
 const demo = demoServerSuite();

@@ -137,7 +137,8 @@ test('a tile answer becomes features: bad entries skipped, clusters with their g
   assert.equal(gezeichnet, 5);
   await keepScreen(page, 'pins-marker-und-buendel');
 
-  // Pop-ups: the name in bold as plain text, the label below; the type key where the table has none.
+  // Pop-ups: the name in bold as plain text, the type line below: the pin layer's label, or the
+  // catalogue's German name for a type the label table lacks (castles).
   const popup = async (lng, lat, bild) => {
     const p = await page.evaluate(([x, y]) => qvKarteTest.karte().project([x, y]), [lng, lat]);
     await page.mouse.click(p.x, p.y - 20);
@@ -151,7 +152,7 @@ test('a tile answer becomes features: bad entries skipped, clusters with their g
   };
   assert.deepEqual(await popup(MITTE[0] - 0.4, MITTE[1] + 0.2, 'pins-popup'), ['b Platz <img src=x onerror="window.__xss=1"> am See', 'div Stellplatz']);
   assert.deepEqual(await popup(MITTE[0] - 0.4, MITTE[1] - 0.2), ['b Ohne Art']);
-  assert.deepEqual(await popup(MITTE[0] + 0.4, MITTE[1] + 0.2), ['b Burg', 'div castles']);
+  assert.deepEqual(await popup(MITTE[0] + 0.4, MITTE[1] + 0.2), ['b Burg', 'div Burgen und Schlösser']);
   assert.equal(await page.evaluate(() => window.__xss), undefined);
 
   // A cluster click zooms in by 2.5 onto it.

@@ -17,7 +17,7 @@ const demo = demoServerSuite();
 const MIN = 60_000;
 const POPUP = P + 'popup';
 const ANTWORT = P + 'popup/antwort';
-const INNEN = await appInnen(['popup.js', 'speicher.js']);
+const INNEN = await appInnen(['serverpopups.js', 'einstellungen.js']);
 
 const TEXTE = {
   los: 'Los', spaeter: 'Später', nicht: 'Nein danke', klappt: 'Klappt alles?', satz: 'Ein Satz dazu?',

@@ -5,7 +5,7 @@ import { browserSuite, ANSICHT, beobachten, fehlerZeilen } from './lib/harness.m
 import { appInnen } from './lib/innen.mjs';
 
 const WARTEN = 60_000;
-const INNEN = await appInnen(['speicher.js', 'api.js']);
+const INNEN = await appInnen(['einstellungen.js', 'api.js']);
 
 const suite = browserSuite({ timeout: WARTEN });
 

@@ -49,7 +49,7 @@ function kreise(g) {
 
 test('the import graph reads every import line, and a circle is found', () => {
   const g = graph();
-  assert.deepEqual(g.get('app/tabs.js').sort(), ['app/api.js', 'app/rahmen.js', 'app/speicher.js', 'app/wege.js']);
+  assert.deepEqual(g.get('app/tabs.js').sort(), ['app/api.js', 'app/einstellungen.js', 'app/rahmen.js', 'app/wege.js']);
   assert.ok(g.get('nav-ui/fahrt.js').includes('app/bausteine.js'));
   assert.deepEqual(kreise(new Map([['a', ['b']], ['b', ['c']], ['c', ['a']], ['d', ['a']]])), [['a', 'b', 'c', 'a']]);
 });

@@ -1,9 +1,11 @@
 // The front end's pure rules in node, imported from their modules: the pin tile level and tile keys,
-// the speed zoom, the size texts of the offline map manager, web addresses from the server and the
+// the type line of a place's pop-up, the speed zoom, the size texts of the offline map manager, web addresses from the server and the
 // piece arithmetic of stored map packages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { kachelStufe, kachelSchluessel } from '../../www/app/kacheln.js';
+import { artZeile } from '../../www/app/artzeile.js';
+import { ARTEN } from '../../www/karte-icons/ortsarten.js';
 import { zielZoom, tempoSchritt } from '../../www/app/folgezoom.js';
 import { mb, ladeZeile } from '../../www/app/groessen.js';
 import { webAdresse } from '../../www/app/adressen.js';
@@ -23,6 +25,35 @@ test('tile level and tile keys of a view: clamps, the twelve-tile limit, the ±8
     [[18, 8.4, 49.0, 8.401, 49.001], ['18/137188/90024', '18/137188/90025', '18/137188/90026', '18/137189/90024', '18/137189/90025', '18/137189/90026']],
   ];
   for (const [args, keys] of faelle) assert.deepEqual(kachelSchluessel(...args), keys, JSON.stringify(args));
+});
+
+test('pop-up type line: the pin layer\'s label, else the catalogue\'s German name, else the key', () => {
+  const faelle = [
+    // type, line: the pin layer's 17 labels first, then the catalogue's names of the other 22 types
+    ['stellplatz', 'Stellplatz'], ['wasser', 'Wasser'], ['tankstelle', 'Tankstelle'], ['entsorgung', 'Entsorgung'],
+    ['dusche', 'Dusche'], ['waesche', 'Waschplatz'], ['workshop', 'Werkstatt'], ['parts', 'Ersatzteile'],
+    ['spot', 'Spot'], ['trail', 'Piste'], ['offroad', 'Offroad'], ['event', 'Treffen'], ['treffpunkt', 'Treffpunkt'],
+    ['sehenswert', 'Sehenswert'], ['nature_view', 'Aussicht'], ['lostplace', 'Lost Place'], ['faehre', 'Fähre'],
+    ['training', 'Fahrtraining'], ['event_privat', 'Privates Event'], ['etappenziel', 'Etappenziel'],
+    ['unterkunft_reserviert', 'Unterkunft reserviert'], ['unterkunft_spontan', 'Unterkunft spontan'],
+    ['unterkunft_offen', 'Unterkunft offen'], ['grenzuebergang', 'Grenzübergang'], ['muell', 'Müll'],
+    ['transmission', 'Getriebeöl / Spülung'], ['dryice', 'Trockeneis / Unterboden'], ['castles', 'Burgen und Schlösser'],
+    ['ruins', 'Ruinen'], ['lost_industry', 'Lost Places und Industriegeschichte'],
+    ['rail_bridge_tunnel', 'Eisenbahnen, Brücken und Tunnel'], ['mines_quarries', 'Bergwerke und Steinbrüche'],
+    ['military', 'Militärgeschichte und Bunker'], ['museums_memorials', 'Museen und Denkmäler'],
+    ['curious', 'Kuriose Orte'], ['mitglied', 'Mitglied'], ['anlaufstelle', 'Anlaufstelle'], ['treffen', 'Treffen'],
+    ['other', 'Sonstiges'],
+  ];
+  // The table covers the whole catalogue, and no known type shows its key.
+  assert.deepEqual(faelle.map(([a]) => a).sort(), Object.keys(ARTEN).sort());
+  for (const [a, zeile] of faelle) {
+    assert.equal(artZeile(a), zeile, a);
+    assert.notEqual(zeile, a);
+  }
+  // Outside the catalogue: the key itself, also for the names of an object's own machinery.
+  for (const a of ['picknickplatz', 'Stellplatz', 'toString', 'constructor', '__proto__', 'hasOwnProperty']) assert.equal(artZeile(a), a);
+  // No type: no line.
+  for (const a of [undefined, null, '', 0, 5, true, ['wasser'], { art: 'wasser' }]) assert.equal(artZeile(a), null, String(a));
 });
 
 test('speed zoom: the target of each speed band, and 30 % of the way from the second fix on', () => {

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import vm from 'node:vm';
 import { buendelText } from '../../tools/bundler/bundle.mjs';
+import * as ortsarten from '../../www/karte-icons/ortsarten.js';
 
 // The script /karte-icons.js as the build bundles it.
 const code = await buendelText(null, { entryPoints: [path.resolve(import.meta.dirname, '../../www/karte-icons/main.js')] });
@@ -84,6 +85,20 @@ test('catalogue: 39 types in order, groups, rings and a few names and search wor
     entsorgung: { farbe: '#A9703A', name: 'Entsorgung' },
   });
   for (const a of ['zzz', '', undefined, null, 'toString', '__proto__', 'Trail']) assert.equal(K.gruppe(a), 'sonstiges', String(a));
+});
+
+test('catalogue: what KarteIcons publishes is the catalogue module\'s, each type with its glyph added', () => {
+  const ohneGlyph = Object.fromEntries(Object.entries(K.arten).map(([k, { g, ...rest }]) => [k, rest]));
+  assert.deepEqual(JSON.parse(JSON.stringify(ohneGlyph)), JSON.parse(JSON.stringify(ortsarten.ARTEN)));
+  for (const a of Object.values(K.arten)) assert.deepEqual(Object.keys(a), ['n', 'gr', 'f', 'r', 'v', 's', 'g']);
+  assert.deepEqual(JSON.parse(JSON.stringify(K.gruppen)), JSON.parse(JSON.stringify(ortsarten.GRUPPEN)));
+  assert.deepEqual(JSON.parse(JSON.stringify(K.ring)), JSON.parse(JSON.stringify(ortsarten.RING)));
+  // The module holds data only: no glyph markup in it, and its lookups agree with the generator's.
+  assert.ok(Object.values(ortsarten.ARTEN).every((a) => !('g' in a)));
+  for (const a of [...Object.keys(ortsarten.ARTEN), 'zzz', '', undefined, '__proto__']) {
+    assert.equal(ortsarten.gruppe(a), K.gruppe(a), String(a));
+    assert.equal(ortsarten.art(a), Object.hasOwn(ortsarten.ARTEN, a) ? a : 'other', String(a));
+  }
 });
 
 test('glyph drawings: verbatim ones, the common style and one drawing per type', () => {

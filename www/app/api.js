@@ -1,7 +1,7 @@
 // Community server access and the stored tokens. The app's JSON requests to the community server go
 // through `api`; the token renewal sends its own.
 import { BASE } from './bausteine.js';
-import { sp } from './speicher.js';
+import { sp } from './einstellungen.js';
 import { mitFrist, abgemeldetFehler } from './netz.js';
 import { GERAET } from './plattform.js';
 

@@ -2,7 +2,7 @@
 // questions to the possible causes. The packages come from the community server and are kept in the
 // settings store with their entity tags, so that the screens work without a network once loaded.
 import { alsText, el, leeren, seite } from './rahmen.js';
-import { INDEX_URL, paketUrl, paket, paketZeigen, modellEintraege } from './pakete.js';
+import { INDEX_URL, paketUrl, paket, paketZeigen, modellEintraege } from './datenpakete.js';
 
 // The entries of a list that are objects; nothing when it is no list.
 function objekte(v) {

@@ -3,7 +3,7 @@
 // depends on the speed. The pin layer (pins.js) draws into the map; the route planner gets a context.
 import { TILE_ORIGIN, TILE_ATTRIBUTION } from 'qv-konfig';
 import { rahmen, el, leeren } from './rahmen.js';
-import { sp } from './speicher.js';
+import { sp } from './einstellungen.js';
 import { api, angemeldet } from './api.js';
 import { zeige } from './wege.js';
 import { hinweis, hinweisText } from './kartenhinweis.js';

@@ -2,10 +2,10 @@
 // data, sign-out, the legal pages and account deletion.
 import { el, feld, knopfLauf, seite, wert, zurueckKnopf, fehlerText, sitzungBeendet } from './rahmen.js';
 import { istAbgemeldet, mitFrist } from './netz.js';
-import { sp, sprache } from './speicher.js';
+import { sp, sprache } from './einstellungen.js';
 import { api, V1 } from './api.js';
 import { zeige } from './wege.js';
-import { alleLaden } from './pakete.js';
+import { alleLaden } from './datenpakete.js';
 import { betaKarte } from './beta.js';
 import { DATENSCHUTZ_ERSATZ, IMPRESSUM_ERSATZ, oeffne } from './rechtliches.js';
 import { GEONAMES_DOMAIN } from 'qv-konfig';

@@ -8,7 +8,7 @@ import { zeigeHandbuch } from './handbuch.js';
 import { zeigeKonto, zeigeDaten, zeigeLoeschen } from './konto.js';
 import { zeigeBedingungen } from './beta.js';
 import { zeigeKartenPakete } from './kartenpakete.js';
-import { popPlan } from './popup.js';
+import { popPlan } from './serverpopups.js';
 import { screenshotHoeren } from './problembericht.js';
 import { zeigeLogin } from './anmeldung.js';
 import { nachDemErstenBild } from './bibliotheken.js';

@@ -3,23 +3,17 @@
 // layers show the features of the current tile level, the symbol images are drawn from KarteIcons
 // before the data that needs them reaches the map, and the last 4000 features are kept for the next start.
 import { rahmen, el, alsText, sitzungBeendet } from './rahmen.js';
-import { sp } from './speicher.js';
+import { sp } from './einstellungen.js';
 import { api, BASE } from './api.js';
 import { hinweis } from './kartenhinweis.js';
 import { kachelStufe, kachelSchluessel } from './kacheln.js';
 import { istAbgewiesen } from './netz.js';
 import { kartenBibliothek, symbole } from './bibliotheken.js';
+import { gruppe } from '../karte-icons/ortsarten.js';
+import { artZeile } from './artzeile.js';
 
 // How many features the stored copy keeps, the most recent ones.
 const CACHE_GROESSE = 4000;
-
-// Pop-up labels of the place types.
-export const ART = {
-  stellplatz: 'Stellplatz', wasser: 'Wasser', tankstelle: 'Tankstelle', entsorgung: 'Entsorgung',
-  dusche: 'Dusche', waesche: 'Waschplatz', workshop: 'Werkstatt', parts: 'Ersatzteile', spot: 'Spot',
-  trail: 'Piste', offroad: 'Offroad', event: 'Treffen', treffpunkt: 'Treffpunkt', sehenswert: 'Sehenswert',
-  nature_view: 'Aussicht', lostplace: 'Lost Place', faehre: 'Fähre',
-};
 
 const leer = () => ({ type: 'FeatureCollection', features: [] });
 
@@ -150,13 +144,12 @@ export function kachelnLaden() {
 
 // The group of a cluster from its counts by type: the group whose running total first rose highest.
 export function buendelGruppe(arten) {
-  const icons = symbole();
-  if (!icons || !arten || typeof arten !== 'object') return 'sonstiges';
+  if (!arten || typeof arten !== 'object') return 'sonstiges';
   const summe = {};
   let beste = 'sonstiges';
   let besteSumme = 0;
   for (const [art, wert] of Object.entries(arten)) {
-    const g = icons.gruppe(art);
+    const g = gruppe(art);
     const n = wert === '' || wert === null ? 0 : Number(wert);
     summe[g] = (summe[g] || 0) + (Number.isFinite(n) ? n : 0);
     if (summe[g] > besteSumme) {
@@ -314,9 +307,10 @@ function ortPopup(karte, e) {
   const f = e.features && e.features[0];
   if (!f) return;
   const { name, art } = f.properties;
+  const zeile = artZeile(art);
   const inhalt = el('div', {}, [
     el('b', { text: typeof name === 'string' && name !== '' ? name : 'Ort' }),
-    art ? el('div', { text: Object.hasOwn(ART, art) ? ART[art] : String(art) }) : null,
+    zeile === null ? null : el('div', { text: zeile }),
   ]);
   const bibliothek = kartenBibliothek();
   if (!bibliothek) return;

@@ -2,7 +2,7 @@
 // card to report a problem with an optional sentence. The report is a form upload of text only.
 import { el, sitzungBeendet } from './rahmen.js';
 import { angemeldet, api, BASE, V1 } from './api.js';
-import { sp } from './speicher.js';
+import { sp } from './einstellungen.js';
 import { mitFrist, istAbgemeldet } from './netz.js';
 import { BERICHT_FELDER } from './plattform.js';
 

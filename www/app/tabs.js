@@ -1,7 +1,7 @@
 // Tabs: the tab switch and the start. The tabs' screens are destinations of the router (wege.js),
 // registered by main.js under the tab names.
 import { rahmen } from './rahmen.js';
-import { sp } from './speicher.js';
+import { sp } from './einstellungen.js';
 import { angemeldet } from './api.js';
 import { zeige } from './wege.js';
 

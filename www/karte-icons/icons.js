@@ -1,6 +1,7 @@
-// Marker icon generator: the catalogue of place types and the SVG markup of the hexagonal map
-// symbols (single places, stages, calendar dates, clusters). Markup is built as text so that the
-// pin layer can ask for many symbols without touching the document.
+// Marker icon generator: the SVG markup of the hexagonal map symbols (single places, stages, calendar
+// dates, clusters) over the place-type catalogue, with a glyph drawing for every type. Markup is
+// built as text so that the pin layer can ask for many symbols without touching the document.
+import { ARTEN as KATALOG, GRUPPEN, RING, art, gruppe } from './ortsarten.js';
 
 // The global object: the page's window, or the context of a test.
 const wurzel = globalThis;
@@ -9,15 +10,7 @@ const SVG_NS = 'http://www.w3.org/2000/svg';
 const RAND = '#2C2C2A';
 const SCHRIFT = 'system-ui,Segoe UI,Arial,sans-serif';
 
-const GRUPPEN = {
-  fahren: { name: 'Fahren', farbe: '#E8602C' },
-  versorgen: { name: 'Versorgen und übernachten', farbe: '#1E9E6F' },
-  schrauben: { name: 'Schrauben', farbe: '#C47F00' },
-  entdecken: { name: 'Entdecken', farbe: '#2C95D8' },
-  community: { name: 'Community', farbe: '#D6457A' },
-  sonstiges: { name: 'Sonstiges', farbe: '#7D8A82' },
-};
-
+// The type whose glyph marks the clusters of each group.
 const CLUSTER_ART = {
   fahren: 'trail',
   versorgen: 'stellplatz',
@@ -25,13 +18,6 @@ const CLUSTER_ART = {
   entdecken: 'sehenswert',
   community: 'mitglied',
   sonstiges: 'other',
-};
-
-const RING = {
-  wasser: { farbe: '#1F6FB8', name: 'Wasser' },
-  muell: { farbe: '#6B9A1F', name: 'Müll' },
-  strom: { farbe: '#F2C230', name: 'Strom' },
-  entsorgung: { farbe: '#A9703A', name: 'Entsorgung' },
 };
 
 // Ring dots: top left, top right, bottom right, bottom left.
@@ -99,51 +85,8 @@ const ZEICHEN = {
   other: linie('M12 21s-6.5-6-6.5-11a6.5 6.5 0 0 1 13 0c0 5-6.5 11-6.5 11Z') + punkt(12, 10, 2.2),
 };
 
-// Key, name, group, face, own rim ('' = RAND), dashed outline, search words.
-const ARTEN = {};
-[
-  ['offroad', 'Offroad-Park', 'fahren', '#2C2C2A', '#E8602C', false, 'park gelände zielflagge'],
-  ['trail', 'Trail / Strecke', 'fahren', '#E8602C', '', false, 'trail strecke piste schotter weg'],
-  ['training', 'Fahrtraining', 'fahren', '#E8602C', '', false, 'training kurs lernen fahrschule'],
-  ['event', 'Event', 'fahren', '#B8438F', '', false, 'event treffen messe festival termin kalender'],
-  ['event_privat', 'Privates Event', 'fahren', '#8E3270', '', false, 'privat event geschlossen einladung schloss treffen'],
-  ['etappenziel', 'Etappenziel', 'fahren', '#E8602C', '', false, 'etappe tagesziel tag ziel reise gruppenreise fahne'],
-  ['unterkunft_reserviert', 'Unterkunft reserviert', 'versorgen', '#1E9E6F', '', false, 'unterkunft nacht übernachtung reserviert gebucht bett hotel'],
-  ['unterkunft_spontan', 'Unterkunft spontan', 'versorgen', '#9A5F10', '', true, 'unterkunft nacht übernachtung spontan offen unterwegs bett'],
-  ['unterkunft_offen', 'Unterkunft offen', 'versorgen', '#7D8A82', '', true, 'unterkunft nacht übernachtung offen unklar noch nicht entschieden fragezeichen bett'],
-  ['treffpunkt', 'Treffpunkt unterwegs', 'community', '#D6457A', '', false, 'treffpunkt unterwegs abfahrt wer fährt ab wo mit'],
-  ['grenzuebergang', 'Grenzübergang', 'fahren', '#8A3B3B', '', false, 'grenze grenzübergang zoll schranke einreise checkliste'],
-  ['faehre', 'Fähre', 'fahren', '#1F6FB8', '', false, 'fähre schiff überfahrt boot hafen checkliste'],
-  ['stellplatz', 'Spot', 'versorgen', '#1E9E6F', '', false, 'stellplatz übernachten schlafen dachzelt camp spot'],
-  ['spot', 'Spot-Vorschlag (Admin)', 'versorgen', '#1E9E6F', '', true, 'vorschlag spot admin'],
-  ['wasser', 'Frischwasser', 'versorgen', '#1F6FB8', '', false, 'wasser trinkwasser hahn tanken quelle'],
-  ['entsorgung', 'Entsorgung (Grau-/Schwarzwasser)', 'versorgen', '#A9703A', '', false, 'grauwasser schwarzwasser toilette chemie wc'],
-  ['muell', 'Müll', 'versorgen', '#6B9A1F', '', false, 'müll abfall tonne'],
-  ['tankstelle', 'Tankstelle (Diesel/LPG)', 'versorgen', '#1E9E6F', '', false, 'tankstelle diesel lpg autogas sprit'],
-  ['dusche', 'Dusche', 'versorgen', '#1E9E6F', '', false, 'dusche waschen duschen'],
-  ['waesche', 'Wäsche', 'versorgen', '#1E9E6F', '', false, 'wäsche waschmaschine waschsalon'],
-  ['workshop', 'Werkstatt', 'schrauben', '#C47F00', '', false, 'reparatur schrauber werkstatt'],
-  ['parts', 'Teile / Spezialbetrieb', 'schrauben', '#C47F00', '', false, 'teile ersatzteile mutter'],
-  ['transmission', 'Getriebeöl / Spülung', 'schrauben', '#C47F00', '', false, 'öl getriebe spülung'],
-  ['dryice', 'Trockeneis / Unterboden', 'schrauben', '#C47F00', '', false, 'eis reinigung unterboden'],
-  ['sehenswert', 'Sehenswert', 'entdecken', '#2C95D8', '', false, 'sehenswürdigkeit attraktion ausflug'],
-  ['castles', 'Burgen und Schlösser', 'entdecken', '#2C95D8', '', false, 'burg schloss festung'],
-  ['lostplace', 'Lostplace', 'entdecken', '#6F8196', '', true, 'lostplace lost place verlassen ruine urbex'],
-  ['ruins', 'Ruinen', 'entdecken', '#2C95D8', '', false, 'ruine trümmer'],
-  ['lost_industry', 'Lost Places und Industriegeschichte', 'entdecken', '#2C95D8', '', false, 'industrie fabrik werk zeche'],
-  ['rail_bridge_tunnel', 'Eisenbahnen, Brücken und Tunnel', 'entdecken', '#2C95D8', '', false, 'bahn brücke tunnel viadukt'],
-  ['mines_quarries', 'Bergwerke und Steinbrüche', 'entdecken', '#2C95D8', '', false, 'bergwerk steinbruch grube schacht stollen'],
-  ['military', 'Militärgeschichte und Bunker', 'entdecken', '#2C95D8', '', false, 'militär bunker festung kaserne'],
-  ['nature_view', 'Natur und Aussicht', 'entdecken', '#2C95D8', '', false, 'natur aussicht gipfel berg wasserfall'],
-  ['museums_memorials', 'Museen und Denkmäler', 'entdecken', '#2C95D8', '', false, 'museum denkmal gedenkstätte'],
-  ['curious', 'Kuriose Orte', 'entdecken', '#2C95D8', '', false, 'kurios merkwürdig besonders'],
-  ['mitglied', 'Mitglied', 'community', '#D6457A', '', false, 'mitglied freund community'],
-  ['anlaufstelle', 'Anlaufstelle', 'community', '#D6457A', '', false, 'anlaufstelle hilfe helfer'],
-  ['treffen', 'Treffen', 'community', '#D6457A', '', false, 'treffen stammtisch meetup'],
-  ['other', 'Sonstiges', 'sonstiges', '#7D8A82', '', false, 'sonstiges'],
-].forEach(([key, n, gr, f, r, v, s]) => {
-  ARTEN[key] = { n, gr, f, r, v, s, g: ZEICHEN[key] };
-});
+// The catalogue's types, each with its glyph drawing `g`.
+const ARTEN = Object.fromEntries(Object.entries(KATALOG).map(([k, a]) => [k, { ...a, g: ZEICHEN[k] }]));
 
 const EINZAHL = ['event_privat', 'etappenziel', 'unterkunft_reserviert', 'unterkunft_spontan', 'unterkunft_offen',
   'treffpunkt', 'grenzuebergang', 'faehre', 'castles', 'ruins', 'lost_industry', 'rail_bridge_tunnel',
@@ -183,8 +126,6 @@ const HEX = {
   cRand: hex(15.6),
   cFlaeche: hex(12.8),
 };
-
-const art = (a) => (hat(ARTEN, a) ? a : 'other');
 
 // parseInt reads exactly like the lenient parser asked for: white space, sign, digits up to the first other character.
 function nr(n) {
@@ -236,10 +177,6 @@ function gruppenName(g) {
 function ringName(k) {
   const tx = tabellen();
   return hat(tx.ring, k) ? tx.ring[k] : k;
-}
-
-function gruppe(a) {
-  return ARTEN[art(a)].gr;
 }
 
 // The page language, as given by the root element; "de" when it has none.

@@ -6,7 +6,7 @@ import { L } from './texte.js';
 import { routeRechnen } from './route.js';
 import { linieZeichnen, linieWeg } from './linie.js';
 import { merken, vergessen } from './gespeichert.js';
-import { sag, schweigen, ton, wachSperre, freigeben, shellMelden } from './geraet.js';
+import { sag, schweigen, ton, wachSperre, wachSperreLoesen, shellMelden } from './geraet.js';
 import { ansage } from './ansage.js';
 import { meldenUmschalten } from './melden.js';
 
@@ -194,7 +194,7 @@ export function fahrtEnde({ gespeichertLassen = false } = {}) {
   st.aktiv = false;
   clearInterval(st.timer);
   st.timer = null;
-  freigeben(st.wake);
+  wachSperreLoesen(st.wake);
   st.wake = null;
   schweigen();
   window.removeEventListener('online', wiederOnline);

@@ -56,14 +56,15 @@ export function wachSperre(fahrt) {
     if (!navigator.wakeLock || typeof navigator.wakeLock.request !== 'function') return;
     navigator.wakeLock.request('screen').then((lock) => {
       if (fahrt.aktiv) fahrt.wake = lock;
-      else freigeben(lock);
+      else wachSperreLoesen(lock);
     }, () => {});
   } catch {
     // no wake lock
   }
 }
 
-export function freigeben(lock) {
+// Gives a granted wake lock back; its failures are ignored.
+export function wachSperreLoesen(lock) {
   try {
     if (lock) Promise.resolve(lock.release()).catch(() => {});
   } catch {

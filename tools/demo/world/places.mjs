@@ -1,13 +1,13 @@
 // The community's places (pins) near real towns, and the gazetteer of towns for geocoding.
-import { KarteIcons } from '../../../www/karte-icons/icons.js';
+import { ARTEN } from '../../../www/karte-icons/ortsarten.js';
 import { fromKm, round6, toKm } from './geo.mjs';
 import { anzeige } from './names.mjs';
 import { zufall } from './random.mjs';
 import { FLUREN, adjektiv } from './roads.mjs';
 
-// The 39 type keys of the marker catalogue, from the front end's own module.
+// The 39 type keys of the place-type catalogue, from the front end's own module.
 export function typeKeys() {
-  return Object.keys(KarteIcons.arten);
+  return Object.keys(ARTEN);
 }
 
 // How often each type occurs (types not listed get 1).

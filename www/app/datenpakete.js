@@ -2,7 +2,7 @@
 // community server and kept in the settings store with their entity tags, so that the fault finder
 // works without a network once loaded. The account screen loads them all at once.
 import { alsText } from './rahmen.js';
-import { sp } from './speicher.js';
+import { sp } from './einstellungen.js';
 import { V1 } from './api.js';
 import { mitFrist } from './netz.js';
 
