@@ -4,7 +4,7 @@
 
 #include "assets/brotli.h"
 #include "assets/content_type.h"
-#include "assets/percent.h"
+#include "web/percent.h"
 
 namespace qv {
 namespace {

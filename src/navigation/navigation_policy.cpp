@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "assets/internal_origin.h"
-#include "navigation/url.h"
+#include "web/internal_origin.h"
+#include "web/url.h"
 
 namespace qv {
 namespace {

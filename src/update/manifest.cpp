@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "navigation/url.h"
 #include "update/rfc3339.h"
+#include "web/url.h"
 
 namespace qv::update {
 namespace {

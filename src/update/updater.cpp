@@ -1,6 +1,6 @@
 #include "update/updater.h"
 
-#include "navigation/url.h"
+#include "web/url.h"
 
 namespace qv::update {
 namespace {

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_check.h"
-#include "navigation/url.h"
 #include "update/manifest.h"
 #include "update/rfc3339.h"
+#include "web/url.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
-#include "assets/internal_origin.h"
 #include "fuzz_check.h"
 #include "navigation/navigation_policy.h"
-#include "navigation/url.h"
+#include "web/internal_origin.h"
+#include "web/url.h"
 
 namespace {
 

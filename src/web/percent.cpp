@@ -1,4 +1,4 @@
-#include "assets/percent.h"
+#include "web/percent.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "navigation/url.h"
+#include "web/url.h"
 
 #include <unicode/uidna.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "assets/percent.h"
+#include "web/percent.h"
 
 namespace qv {
 namespace {
