@@ -2,13 +2,13 @@
 
 #include <brotli/decode.h>
 
-#include <memory>
+#include "memory/owned.h"
 
 namespace qv {
 
 std::optional<std::string> brotli_decompress(std::string_view compressed) {
-  std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
-      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
+  const Owned<BrotliDecoderState, BrotliDecoderDestroyInstance> state(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!state) return std::nullopt;
 
   std::string out;

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstddef>
-#include <memory>
 #include <vector>
 
+#include "memory/owned.h"
 #include "web/percent.h"
 
 namespace qv {
@@ -336,15 +336,11 @@ std::optional<std::string> parse_opaque_host(std::string_view in) {
     return out;
 }
 
-struct UidnaCloser {
-    void operator()(UIDNA* idna) const { uidna_close(idna); }
-};
-
 // UTS #46 ToASCII with the options URL hosts use: non-transitional, CheckBidi and
 // CheckJoiners on, no STD3 rules; hyphen placement and DNS lengths are not errors.
 std::optional<std::string> uts46_to_ascii(std::string_view domain) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UIDNA, UidnaCloser> idna(uidna_openUTS46(
+    const Owned<UIDNA, uidna_close> idna(uidna_openUTS46(
         UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status));
     if (U_FAILURE(status)) return std::nullopt;
 
