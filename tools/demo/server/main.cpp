@@ -140,14 +140,14 @@ int main(int argc, char** argv) {
 
   demo::Router routes, control_routes;
   demo::add_auth_routes(routes, services);
-  demo::add_map_routes(routes, services, map);
-  demo::add_karten_routes(routes, services, options.world);
+  demo::add_map_service_routes(routes, services, map);
+  demo::add_offline_map_routes(routes, services, options.world);
   demo::add_control_routes(control_routes, services);
   demo::add_package_routes(routes, services);
   demo::add_account_routes(routes, services);
   demo::add_beta_routes(routes, control_routes, services);
   demo::add_tester_routes(routes, control_routes, services);
-  demo::add_map_control_routes(control_routes, services, map);
+  demo::add_map_service_control_routes(control_routes, services, map);
   demo::DemoServer server(services, std::move(routes), std::move(control_routes));
   demo::TileServer tiles(map);
 

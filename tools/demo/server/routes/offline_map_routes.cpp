@@ -76,7 +76,7 @@ Reply package(const Call& c, const std::string& dir) {
 
 }  // namespace
 
-void add_karten_routes(Router& router, Services&, const std::string& world_dir) {
+void add_offline_map_routes(Router& router, Services&, const std::string& world_dir) {
   // The catalogue with each package's address made absolute on the origin the request came to.
   router.get("/karten/index\\.json", [world_dir](const Call& c) {
     auto catalogue = read_catalogue(world_dir);

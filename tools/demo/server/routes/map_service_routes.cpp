@@ -1,4 +1,4 @@
-// Map routes: GET pois/kacheln (qvp-poi/v1), POST geocode, route-calculate and meldung
+// The map service's routes: GET pois/kacheln (qvp-poi/v1), POST geocode, route-calculate and meldung
 // (tarnholm-community/v1); and for tests GET /__control/meldungen and /__control/kacheln.
 #include <cmath>
 #include <cstdlib>
@@ -107,7 +107,7 @@ Reply report_reply(const Call& c, const Account& account, MapService& map) {
 
 }  // namespace
 
-void add_map_routes(Router& router, Services& s, MapService& map) {
+void add_map_service_routes(Router& router, Services& s, MapService& map) {
   // Every map route wants a signed-in member; the token is checked before anything else.
   const auto signed_in = [&s](auto answer) {
     return [&s, answer](const Call& c) {
@@ -124,7 +124,7 @@ void add_map_routes(Router& router, Services& s, MapService& map) {
               signed_in([&map](const Call& c, const Account& a) { return report_reply(c, a, map); }));
 }
 
-void add_map_control_routes(Router& router, Services& s, MapService& map) {
+void add_map_service_control_routes(Router& router, Services& s, MapService& map) {
   s.control.on_clear([&map] { map.reports().clear(); });
   router.get("/__control/meldungen", [&map](const Call&) { return json_reply(map.reports().list()); });
   router.get("/__control/kacheln", [&map](const Call&) { return json_reply(map.tile_stats()); });
