@@ -13,7 +13,9 @@ struct Signature {
 
 using namespace std::string_view_literals;
 
-// Checked in order; the first match wins.
+// Checked in order; the first match wins. A literal is split where a hex escape would
+// otherwise swallow the next letter; the table keeps one signature a line.
+// clang-format off
 constexpr std::array kSignatures{
     Signature{0, "\x89PNG\r\n\x1a\n"sv, "image/png"},
     Signature{0, "\xFF\xD8\xFF"sv, "image/jpeg"},
@@ -51,6 +53,7 @@ constexpr std::array kSignatures{
     Signature{0, "fLaC"sv, "audio/x-flac"},
     Signature{8, "WAVE"sv, "audio/x-wav"},
 };
+// clang-format on
 
 struct Extension {
   std::string_view ext;
