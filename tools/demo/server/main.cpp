@@ -22,6 +22,8 @@
 
 namespace {
 
+// One option a line, as it is printed.
+// clang-format off
 constexpr const char* kUsage =
     "usage: quarvel-demo-server [--port N] [--data DIR] [--world DIR] [--tile-port N] [--quiet]\n"
     "       quarvel-demo-server --hash-password   (reads one password from stdin)\n"
@@ -31,6 +33,7 @@ constexpr const char* kUsage =
     "  --tile-port N  raster tiles on 127.0.0.1:N (default 8789, or a free port with --port 0;\n"
     "              0 picks a free port)\n"
     "  --quiet     print only the listening line and errors\n";
+// clang-format on
 
 struct Options {
   int port = 8787;
