@@ -8,7 +8,9 @@ namespace qv {
 template <auto Free>
 struct FreeWith {
   template <typename T>
-  void operator()(T* handle) const { Free(handle); }
+  void operator()(T* handle) const {
+    Free(handle);
+  }
 };
 // A T* released with Free when its owner goes, on every path out.
 template <typename T, auto Free>

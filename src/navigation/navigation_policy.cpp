@@ -8,8 +8,7 @@
 namespace qv {
 namespace {
 
-constexpr std::array<std::string_view, 6> kExternalSchemes{"http", "https", "mailto",
-                                                           "tel",  "geo",   "maps"};
+constexpr std::array<std::string_view, 6> kExternalSchemes{"http", "https", "mailto", "tel", "geo", "maps"};
 
 std::string ascii_lower(std::string text) {
   for (char& c : text)

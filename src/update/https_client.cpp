@@ -14,8 +14,8 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* b
 
 }  // namespace
 
-std::optional<HttpAnswer> http_get(const HttpsClientOptions& options, const std::string& url,
-                                   std::string_view accept, AllowedSchemes schemes) {
+std::optional<HttpAnswer> http_get(const HttpsClientOptions& options, const std::string& url, std::string_view accept,
+                                   AllowedSchemes schemes) {
   const Owned<CURL, curl_easy_cleanup> curl(curl_easy_init());
   if (!curl) return std::nullopt;
   const std::string accept_header = "Accept: " + std::string(accept);

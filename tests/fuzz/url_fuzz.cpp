@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (qv::is_asset_scheme_page(input)) FUZZ_CHECK(internal);
 
   const auto external = qv::external_address(input);
-  FUZZ_CHECK(external.has_value() == (url && std::find(kAllowed.begin(), kAllowed.end(), url->scheme) != kAllowed.end()));
+  FUZZ_CHECK(external.has_value() ==
+             (url && std::find(kAllowed.begin(), kAllowed.end(), url->scheme) != kAllowed.end()));
   if (external) {
     FUZZ_CHECK(*external == url->href);
     FUZZ_CHECK(qv::external_address(*external) == external);

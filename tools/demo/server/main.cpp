@@ -6,8 +6,8 @@
 #include <pthread.h>
 
 #include <csignal>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -128,10 +128,10 @@ int main(int argc, char** argv) {
     std::cerr << "quarvel-demo-server: " << e.what() << '\n';
     return 1;
   }
-  demo::Store store(std::move(accounts), [&console](const std::string& email, const std::string& code,
-                                                    demo::Seconds valid) {
-    console.line("code for " + email + ": " + code + " (valid " + std::to_string(valid.count() / 60) + " min)");
-  });
+  demo::Store store(
+      std::move(accounts), [&console](const std::string& email, const std::string& code, demo::Seconds valid) {
+        console.line("code for " + email + ": " + code + " (valid " + std::to_string(valid.count() / 60) + " min)");
+      });
   demo::DemoClock clock;
   demo::Control control;
   demo::Community community(std::move(*beta));

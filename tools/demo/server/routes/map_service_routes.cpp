@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "geocode.hpp"
-#include "map_service.hpp"
 #include "input.hpp"
+#include "map_service.hpp"
 #include "pins.hpp"
 #include "routes.hpp"
 
@@ -75,7 +75,8 @@ Reply geocode_reply(const Call& c, const MapService& map) {
 Reply route_reply(const Call& c, const MapService& map) {
   if (!map.router()) return refused(refusal::world_missing);
   const json points = c.body.value("points", json());
-  if (!points.is_array() || points.size() < 2 || points.size() > kRouteMaxPoints) return refused(refusal::points_invalid);
+  if (!points.is_array() || points.size() < 2 || points.size() > kRouteMaxPoints)
+    return refused(refusal::points_invalid);
   std::vector<LngLat> at;
   for (const json& p : points) {
     const auto pos = position(p);
@@ -116,8 +117,10 @@ void add_map_service_routes(Router& router, Services& s, MapService& map) {
       return answer(c, *account);
     };
   };
-  router.get(kPoiV1 + "pois/kacheln", signed_in([&map](const Call& c, const Account&) { return pin_tile_reply(c, map); }));
-  router.post(kCommunityV1 + "geocode", signed_in([&map](const Call& c, const Account&) { return geocode_reply(c, map); }));
+  router.get(kPoiV1 + "pois/kacheln",
+             signed_in([&map](const Call& c, const Account&) { return pin_tile_reply(c, map); }));
+  router.post(kCommunityV1 + "geocode",
+              signed_in([&map](const Call& c, const Account&) { return geocode_reply(c, map); }));
   router.post(kCommunityV1 + "route-calculate",
               signed_in([&map](const Call& c, const Account&) { return route_reply(c, map); }));
   router.post(kCommunityV1 + "meldung",

@@ -90,7 +90,8 @@ void add_offline_map_routes(Router& router, Services&, const std::string& world_
     return r;
   });
 
-  router.get("/karten/([a-z0-9][a-z0-9_-]{0,63})\\.pmtiles", [world_dir](const Call& c) { return package(c, world_dir); });
+  router.get("/karten/([a-z0-9][a-z0-9_-]{0,63})\\.pmtiles",
+             [world_dir](const Call& c) { return package(c, world_dir); });
 
   // Everything else under /karten/ (other names, "..", encoded slashes) is no package.
   router.get("/karten/.*", [](const Call&) { return refused(refusal::map_package_unknown); });

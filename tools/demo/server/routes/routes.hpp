@@ -3,9 +3,9 @@
 #pragma once
 
 #include "clock.hpp"
+#include "community.hpp"
 #include "console.hpp"
 #include "control.hpp"
-#include "community.hpp"
 #include "http.hpp"
 #include "pakete.hpp"
 #include "popups.hpp"
