@@ -7,10 +7,7 @@ namespace qv {
 // Releases a handle with the function its library gives for it.
 template <auto Free>
 struct FreeWith {
-  template <typename T>
-  void operator()(T* handle) const {
-    Free(handle);
-  }
+  void operator()(auto* handle) const { Free(handle); }
 };
 // A T* released with Free when its owner goes, on every path out.
 template <typename T, auto Free>
