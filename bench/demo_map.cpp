@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
     if (route)
       std::printf("route %.4f,%.4f -> %.4f,%.4f: %.0f km, %zu points, %.1f ms\n", nodes[a].lat, nodes[a].lng,
                   nodes[b].lat, nodes[b].lng, route->metres / 1000, route->points.size(), s * 1000);
-    else
-      std::printf("route %zu -> %zu: %s (%.1f ms)\n", a, b, std::string(route.refusal().code).c_str(), s * 1000);
+    else std::printf("route %zu -> %zu: %s (%.1f ms)\n", a, b, std::string(route.refusal().code).c_str(), s * 1000);
   }
 
   t = Clock::now();

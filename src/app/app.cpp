@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "assets/embedded.h"
-#include "assets/internal_origin.h"
+#include "web/internal_origin.h"
 #include "app/update_check.h"
 #include "app/window_features.h"
 #include "location/drive.h"

@@ -4,7 +4,7 @@
 
 #include "assets/brotli.h"
 #include "assets/content_type.h"
-#include "assets/percent.h"
+#include "web/percent.h"
 
 namespace qv {
 namespace {
@@ -12,8 +12,7 @@ namespace {
 // "scheme://authority" at the start of an address, or nothing when it has none.
 std::string_view origin_part(std::string_view address) {
   const auto sep = address.find("://");
-  if (sep == std::string_view::npos || address.substr(0, sep).find('/') != std::string_view::npos)
-    return {};
+  if (sep == std::string_view::npos || address.substr(0, sep).find('/') != std::string_view::npos) return {};
   const auto path_start = address.find('/', sep + 3);
   return address.substr(0, path_start == std::string_view::npos ? address.size() : path_start);
 }
@@ -36,8 +35,7 @@ std::string asset_path(std::string_view address) {
   return path.substr(first);
 }
 
-AssetServer::AssetServer(std::span<const EmbeddedAsset> table, std::string origin,
-                         std::string policy)
+AssetServer::AssetServer(std::span<const EmbeddedAsset> table, std::string origin, std::string policy)
     : table_(table), origin_(std::move(origin)), policy_(std::move(policy)) {}
 
 const EmbeddedAsset* AssetServer::find(std::string_view key_without_slash) const {

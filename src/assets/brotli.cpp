@@ -2,13 +2,13 @@
 
 #include <brotli/decode.h>
 
-#include <memory>
+#include "memory/owned.h"
 
 namespace qv {
 
 std::optional<std::string> brotli_decompress(std::string_view compressed) {
-  std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> state(
-      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
+  const Owned<BrotliDecoderState, BrotliDecoderDestroyInstance> state(
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!state) return std::nullopt;
 
   std::string out;
@@ -18,8 +18,7 @@ std::optional<std::string> brotli_decompress(std::string_view compressed) {
   for (;;) {
     auto next_out = reinterpret_cast<uint8_t*>(buffer);
     size_t avail_out = sizeof buffer;
-    const auto result = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out,
-                                                      &next_out, nullptr);
+    const auto result = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
     out.append(buffer, sizeof buffer - avail_out);
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS: return out;

@@ -16,7 +16,6 @@ struct PolicyOrigins {
 // The Content-Security-Policy of every HTML answer. The hash sources of the scripts the
 // shell places into pages go to the end of script-src; with hashes present the browser
 // ignores 'unsafe-inline' there, so inline scripts and handler attributes never run.
-std::string content_policy(const PolicyOrigins& origins,
-                           std::span<const std::string_view> script_hash_sources);
+std::string content_policy(const PolicyOrigins& origins, std::span<const std::string_view> script_hash_sources);
 
 }  // namespace qv

@@ -13,7 +13,9 @@ struct Signature {
 
 using namespace std::string_view_literals;
 
-// Checked in order; the first match wins.
+// Checked in order; the first match wins. A literal is split where a hex escape would
+// otherwise swallow the next letter; the table keeps one signature a line.
+// clang-format off
 constexpr std::array kSignatures{
     Signature{0, "\x89PNG\r\n\x1a\n"sv, "image/png"},
     Signature{0, "\xFF\xD8\xFF"sv, "image/jpeg"},
@@ -51,6 +53,7 @@ constexpr std::array kSignatures{
     Signature{0, "fLaC"sv, "audio/x-flac"},
     Signature{8, "WAVE"sv, "audio/x-wav"},
 };
+// clang-format on
 
 struct Extension {
   std::string_view ext;
@@ -58,14 +61,22 @@ struct Extension {
 };
 
 constexpr std::array kExtensions{
-    Extension{"html", "text/html"},          Extension{"css", "text/css"},
-    Extension{"less", "text/css"},           Extension{"sass", "text/css"},
-    Extension{"styl", "text/css"},           Extension{"js", "text/javascript"},
-    Extension{"mjs", "text/javascript"},     Extension{"json", "application/json"},
-    Extension{"jsonld", "application/ld+json"}, Extension{"csv", "text/csv"},
-    Extension{"svg", "image/svg+xml"},       Extension{"ico", "image/vnd.microsoft.icon"},
-    Extension{"txt", "text/plain"},          Extension{"rtf", "application/rtf"},
-    Extension{"mp4", "video/mp4"},           Extension{"bin", "application/octet-stream"},
+    Extension{"html", "text/html"},
+    Extension{"css", "text/css"},
+    Extension{"less", "text/css"},
+    Extension{"sass", "text/css"},
+    Extension{"styl", "text/css"},
+    Extension{"js", "text/javascript"},
+    Extension{"mjs", "text/javascript"},
+    Extension{"json", "application/json"},
+    Extension{"jsonld", "application/ld+json"},
+    Extension{"csv", "text/csv"},
+    Extension{"svg", "image/svg+xml"},
+    Extension{"ico", "image/vnd.microsoft.icon"},
+    Extension{"txt", "text/plain"},
+    Extension{"rtf", "application/rtf"},
+    Extension{"mp4", "video/mp4"},
+    Extension{"bin", "application/octet-stream"},
 };
 
 bool ends_with(std::string_view s, std::string_view suffix) {
@@ -76,8 +87,7 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 std::string_view sniff_content_type(std::string_view bytes) {
   for (const auto& sig : kSignatures) {
-    if (bytes.size() >= sig.offset + sig.magic.size() &&
-        bytes.substr(sig.offset, sig.magic.size()) == sig.magic) {
+    if (bytes.size() >= sig.offset + sig.magic.size() && bytes.substr(sig.offset, sig.magic.size()) == sig.magic) {
       // RIFF containers carry their kind at offset 8.
       if (sig.offset == 8 && bytes.substr(0, 4) != "RIFF") continue;
       return sig.type;

@@ -3,6 +3,8 @@
 
 namespace qv {
 
-std::string_view embedded_drive() { return {}; }
+std::string_view embedded_drive() {
+  return {};
+}
 
 }  // namespace qv

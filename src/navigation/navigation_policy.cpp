@@ -2,14 +2,13 @@
 
 #include <array>
 
-#include "assets/internal_origin.h"
-#include "navigation/url.h"
+#include "web/internal_origin.h"
+#include "web/url.h"
 
 namespace qv {
 namespace {
 
-constexpr std::array<std::string_view, 6> kExternalSchemes{"http", "https", "mailto",
-                                                           "tel",  "geo",   "maps"};
+constexpr std::array<std::string_view, 6> kExternalSchemes{"http", "https", "mailto", "tel", "geo", "maps"};
 
 std::string ascii_lower(std::string text) {
   for (char& c : text)

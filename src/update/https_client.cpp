@@ -2,17 +2,10 @@
 
 #include <curl/curl.h>
 
-#include <memory>
+#include "memory/owned.h"
 
 namespace qv::update {
 namespace {
-
-struct CurlCleanup {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct SlistFree {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 std::size_t append_body(char* data, std::size_t size, std::size_t count, void* body) {
   static_cast<std::string*>(body)->append(data, size * count);
@@ -21,12 +14,12 @@ std::size_t append_body(char* data, std::size_t size, std::size_t count, void* b
 
 }  // namespace
 
-std::optional<HttpAnswer> http_get(const HttpsClientOptions& options, const std::string& url,
-                                   std::string_view accept, AllowedSchemes schemes) {
-  std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
+std::optional<HttpAnswer> http_get(const HttpsClientOptions& options, const std::string& url, std::string_view accept,
+                                   AllowedSchemes schemes) {
+  const Owned<CURL, curl_easy_cleanup> curl(curl_easy_init());
   if (!curl) return std::nullopt;
   const std::string accept_header = "Accept: " + std::string(accept);
-  std::unique_ptr<curl_slist, SlistFree> headers(curl_slist_append(nullptr, accept_header.c_str()));
+  const Owned<curl_slist, curl_slist_free_all> headers(curl_slist_append(nullptr, accept_header.c_str()));
   if (!headers) return std::nullopt;
   const char* protocols = schemes == AllowedSchemes::https_only ? "https" : "http,https";
 

@@ -22,7 +22,7 @@ enum class AllowedSchemes { https_only, http_and_https };
 
 // The answer's status and whole body, read into memory; nothing on a transport error.
 // Redirects are followed (up to 10), never to a scheme outside `schemes`.
-std::optional<HttpAnswer> http_get(const HttpsClientOptions& options, const std::string& url,
-                                   std::string_view accept, AllowedSchemes schemes);
+std::optional<HttpAnswer> http_get(const HttpsClientOptions& options, const std::string& url, std::string_view accept,
+                                   AllowedSchemes schemes);
 
 }  // namespace qv::update

@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kWindowsExecutable = "MZ";
 constexpr std::string_view kCompoundFile = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-constexpr std::string_view kElf = "\x7F" "ELF";
+constexpr std::string_view kElf =
+    "\x7F"
+    "ELF";
 constexpr std::string_view kZip = "PK\x03\x04";
 constexpr std::string_view kEmptyZip = "PK\x05\x06";
 constexpr std::string_view kInstallerSuffixes[] = {".exe", ".msi", ".run"};
@@ -83,13 +85,11 @@ std::optional<Installer> take_installer(std::string_view update_file, std::span<
 
 Command installer_command(InstallerKind kind, const fs::path& file, bool passive) {
   switch (kind) {
-    case InstallerKind::nsis:
-      return passive ? Command{file, {"/P", "/UPDATE"}} : Command{file, {"/UPDATE"}};
+    case InstallerKind::nsis: return passive ? Command{file, {"/P", "/UPDATE"}} : Command{file, {"/UPDATE"}};
     case InstallerKind::msi:
       return passive ? Command{"msiexec.exe", {"/i", file.string(), "/passive"}}
                      : Command{"msiexec.exe", {"/i", file.string()}};
-    case InstallerKind::elf:
-      return passive ? Command{file, {"--passive", "--update"}} : Command{file, {"--update"}};
+    case InstallerKind::elf: return passive ? Command{file, {"--passive", "--update"}} : Command{file, {"--update"}};
   }
   return {};
 }
@@ -124,8 +124,8 @@ std::optional<PreparedInstaller> write_installer(const Installer& installer, con
     written = static_cast<bool>(out);
   }
   if (written) {
-    const auto mode = installer.kind == InstallerKind::elf ? fs::perms::owner_all
-                                                           : fs::perms::owner_read | fs::perms::owner_write;
+    const auto mode =
+        installer.kind == InstallerKind::elf ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write;
     fs::permissions(file, mode, fs::perm_options::replace, ec);
     written = !ec;
   }

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "navigation/url.h"
 #include "update/rfc3339.h"
+#include "web/url.h"
 
 namespace qv::update {
 namespace {
@@ -73,7 +73,8 @@ std::optional<ReleaseManifest> parse_manifest(std::string_view text) {
   return m;
 }
 
-std::vector<std::string> platform_keys(std::string_view target, std::string_view arch, std::string_view installer_kind) {
+std::vector<std::string> platform_keys(std::string_view target, std::string_view arch,
+                                       std::string_view installer_kind) {
   const std::string base = std::string(target) + "-" + std::string(arch);
   return {base + "-" + std::string(installer_kind), base};
 }

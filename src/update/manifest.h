@@ -20,9 +20,9 @@ struct ReleaseManifest {
   std::string version;  // as written
   SemVer parsed_version;
   std::optional<std::string> notes;
-  std::optional<std::string> pub_date;            // valid RFC 3339 when present
+  std::optional<std::string> pub_date;  // valid RFC 3339 when present
   std::optional<std::map<std::string, UpdateFile>> platforms;
-  std::optional<UpdateFile> file;                 // top-level url and signature, only without platforms
+  std::optional<UpdateFile> file;  // top-level url and signature, only without platforms
 };
 
 // Reads a manifest. Nothing when the text is not JSON or breaks a field rule: "version" a

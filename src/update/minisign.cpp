@@ -75,8 +75,8 @@ std::optional<PublicKey> parse_public_key(std::string_view base64_key_file) {
   return result;
 }
 
-SignatureCheck verify_signature(const PublicKey& key, std::string_view base64_signature_file,
-                                std::string_view data, std::string_view version) {
+SignatureCheck verify_signature(const PublicKey& key, std::string_view base64_signature_file, std::string_view data,
+                                std::string_view version) {
   if (!sodium_ready()) return SignatureCheck::malformed;
   const auto file = from_base64(base64_signature_file);
   if (!file) return SignatureCheck::malformed;
@@ -98,12 +98,12 @@ SignatureCheck verify_signature(const PublicKey& key, std::string_view base64_si
   int verified;
   if (prehashed) {
     std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const std::uint8_t*>(data.data()),
-                       data.size(), nullptr, 0);
+    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const std::uint8_t*>(data.data()), data.size(),
+                       nullptr, 0);
     verified = crypto_sign_verify_detached(sig, digest.data(), digest.size(), key.key.data());
   } else {
-    verified = crypto_sign_verify_detached(sig, reinterpret_cast<const std::uint8_t*>(data.data()),
-                                           data.size(), key.key.data());
+    verified = crypto_sign_verify_detached(sig, reinterpret_cast<const std::uint8_t*>(data.data()), data.size(),
+                                           key.key.data());
   }
   if (verified != 0) return SignatureCheck::bad_signature;
 
@@ -111,8 +111,7 @@ SignatureCheck verify_signature(const PublicKey& key, std::string_view base64_si
   const std::string_view comment = lines[2].substr(kTrustedPrefix.size());
   std::vector<std::uint8_t> signed_comment(sig, sig + crypto_sign_BYTES);
   signed_comment.insert(signed_comment.end(), comment.begin(), comment.end());
-  if (crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(),
-                                  key.key.data()) != 0)
+  if (crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(), key.key.data()) != 0)
     return SignatureCheck::bad_global_signature;
 
   return trusted_version_matches(comment, version) ? SignatureCheck::valid : SignatureCheck::version_mismatch;

@@ -30,7 +30,7 @@ enum class SignatureCheck {
 // comment, signature, trusted comment, global signature) over `data`. A tab-separated field
 // "version:X" in the trusted comment must name exactly `version`; a comment without such a
 // field is accepted.
-SignatureCheck verify_signature(const PublicKey& key, std::string_view base64_signature_file,
-                                std::string_view data, std::string_view version);
+SignatureCheck verify_signature(const PublicKey& key, std::string_view base64_signature_file, std::string_view data,
+                                std::string_view version);
 
 }  // namespace qv::update

@@ -1,6 +1,6 @@
 #include "update/updater.h"
 
-#include "navigation/url.h"
+#include "web/url.h"
 
 namespace qv::update {
 namespace {
@@ -21,8 +21,7 @@ std::string replace_placeholders(std::string_view address, std::string_view curr
   const std::pair<std::string_view, std::string_view> values[] = {
       {"current_version", current_version}, {"target", target}, {"arch", arch}, {"bundle_type", installer_kind}};
   std::string result(address);
-  for (const auto& [name, value] : values)
-    replace_all(result, "%7B%7B" + std::string(name) + "%7D%7D", value);
+  for (const auto& [name, value] : values) replace_all(result, "%7B%7B" + std::string(name) + "%7D%7D", value);
   for (const auto& [name, value] : values) replace_all(result, "{{" + std::string(name) + "}}", value);
   return result;
 }
@@ -43,14 +42,16 @@ std::optional<Updater> Updater::create(UpdaterConfig config) {
   return Updater(std::move(config), *key, *current);
 }
 
-std::string Updater::user_agent() const { return "quarvel-updater/" + config_.current_version; }
+std::string Updater::user_agent() const {
+  return "quarvel-updater/" + config_.current_version;
+}
 
 std::optional<Updater::Offer> Updater::check(UpdateAttempt& attempt) const {
   const HttpsClientOptions client{user_agent(), config_.extra_ca_file};
   attempt = ended(UpdateStatus::check_failed, "no endpoint answered");
   for (const auto& endpoint : config_.endpoints) {
-    const std::string address = replace_placeholders(endpoint, config_.current_version, config_.target, config_.arch,
-                                                      config_.installer_kind);
+    const std::string address =
+        replace_placeholders(endpoint, config_.current_version, config_.target, config_.arch, config_.installer_kind);
     const auto answer = http_get(client, address, "application/json", AllowedSchemes::https_only);
     if (!answer) {
       attempt = ended(UpdateStatus::check_failed, "the release server could not be reached");

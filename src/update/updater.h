@@ -20,12 +20,12 @@ struct UpdaterConfig {
   std::vector<std::string> endpoints;  // https only; placeholders below are replaced
   std::string public_key;              // Base64 text of the minisign public key file
   std::string current_version;
-  std::string target;                  // e.g. "linux", "windows"
-  std::string arch;                    // e.g. "x86_64"
-  std::string installer_kind;          // marker of the installer kind that delivered this build
+  std::string target;                    // e.g. "linux", "windows"
+  std::string arch;                      // e.g. "x86_64"
+  std::string installer_kind;            // marker of the installer kind that delivered this build
   std::vector<InstallerKind> startable;  // installer kinds this platform can start
-  bool passive = true;                 // the installer shows progress and asks nothing
-  std::string extra_ca_file;           // trusted besides the system's store; empty for none
+  bool passive = true;                   // the installer shows progress and asks nothing
+  std::string extra_ca_file;             // trusted besides the system's store; empty for none
 };
 
 // Replaces "{{current_version}}", "{{target}}", "{{arch}}" and "{{bundle_type}}" in an
@@ -35,19 +35,19 @@ std::string replace_placeholders(std::string_view address, std::string_view curr
                                  std::string_view arch, std::string_view installer_kind);
 
 enum class UpdateStatus {
-  no_update,            // 204, or not newer than the current version
-  check_failed,         // transport error, unexpected status, invalid manifest, no entry for us
+  no_update,     // 204, or not newer than the current version
+  check_failed,  // transport error, unexpected status, invalid manifest, no entry for us
   download_failed,
   verification_failed,  // the signature does not hold
   installer_rejected,   // no installer this platform can start, or a damaged archive
   write_failed,
-  ready,                // the installer waits in its folder
+  ready,  // the installer waits in its folder
 };
 
 struct UpdateAttempt {
   UpdateStatus status = UpdateStatus::check_failed;
-  std::string description;                      // why it ended; shown and logged nowhere
-  std::optional<PreparedInstaller> installer;   // when ready
+  std::string description;                     // why it ended; shown and logged nowhere
+  std::optional<PreparedInstaller> installer;  // when ready
 };
 
 class Updater {

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include "memory/owned.h"
+
 namespace qv::update {
 namespace {
 
@@ -29,34 +31,17 @@ std::optional<std::size_t> find_end_record(std::string_view a) {
   return std::nullopt;
 }
 
-// A raw inflate stream that is ended on every path out of its scope.
-class Inflater {
- public:
-  Inflater() { ready_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
-  ~Inflater() {
-    if (ready_) inflateEnd(&z_);
-  }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-
-  bool ready() const { return ready_; }
-  z_stream& stream() { return z_; }
-
- private:
-  z_stream z_{};
-  bool ready_ = false;
-};
-
 // Deflate turns at most 1032 bytes into one compressed byte; a declared size beyond that is a
 // lie, and believing it would reserve up to 4 GiB for a few bytes of archive.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 std::optional<std::string> inflate_raw(std::string_view input, std::uint32_t size) {
   if (size > (static_cast<std::uint64_t>(input.size()) + 1) * kMaxDeflateRatio) return std::nullopt;
-  Inflater inflater;
-  if (!inflater.ready()) return std::nullopt;
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return std::nullopt;
+  // Owns the stream's inflate state (not `z` itself), ended on every path out.
+  const Owned<z_stream, inflateEnd> stream(&z);
   std::string out(size, '\0');
-  z_stream& z = inflater.stream();
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
   z.avail_in = static_cast<uInt>(input.size());
   z.next_out = reinterpret_cast<Bytef*>(out.data());

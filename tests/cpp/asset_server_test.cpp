@@ -9,7 +9,7 @@
 #include "app/build_config.h"
 #include "app/config.h"
 #include "assets/content_type.h"
-#include "assets/percent.h"
+#include "web/percent.h"
 
 namespace qv {
 namespace {

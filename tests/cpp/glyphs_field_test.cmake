@@ -1,5 +1,5 @@
 # Self-check of the generated glyph ranges against FreeType's anti-aliased rendering.
-# Included from tests/cpp/CMakeLists.txt; needs QV_GLYPH_DIR from tools/glyphs.
+# Included from tests/cpp/CMakeLists.txt; QV_GLYPH_DIR is set in the root CMakeLists.txt.
 add_executable(glyphs_field_test ${CMAKE_CURRENT_LIST_DIR}/glyphs_field_test.cpp)
 target_link_libraries(glyphs_field_test PRIVATE GTest::gtest_main PkgConfig::FREETYPE)
 target_include_directories(glyphs_field_test PRIVATE ${PROJECT_SOURCE_DIR}/tools/glyphs)

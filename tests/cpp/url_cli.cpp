@@ -6,7 +6,7 @@
 // or
 //   fail
 // A line that is not valid hex prints "bad-input".
-#include "navigation/url.h"
+#include "web/url.h"
 
 #include <iostream>
 #include <optional>

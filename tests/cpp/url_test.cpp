@@ -1,4 +1,4 @@
-#include "navigation/url.h"
+#include "web/url.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,18 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz_check.h"
-#include "navigation/url.h"
 #include "update/manifest.h"
 #include "update/rfc3339.h"
+#include "web/url.h"
 
 namespace {
 
 using qv::update::ReleaseManifest;
 using qv::update::UpdateFile;
 
-nlohmann::json file_json(const UpdateFile& f) { return {{"url", f.url}, {"signature", f.signature}}; }
+nlohmann::json file_json(const UpdateFile& f) {
+  return {{"url", f.url}, {"signature", f.signature}};
+}
 
 nlohmann::json to_json(const ReleaseManifest& m) {
   nlohmann::json j = {{"version", m.version}};
@@ -30,7 +32,9 @@ nlohmann::json to_json(const ReleaseManifest& m) {
   return j;
 }
 
-bool same(const UpdateFile& a, const UpdateFile& b) { return a.url == b.url && a.signature == b.signature; }
+bool same(const UpdateFile& a, const UpdateFile& b) {
+  return a.url == b.url && a.signature == b.signature;
+}
 
 }  // namespace
 

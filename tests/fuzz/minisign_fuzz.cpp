@@ -32,7 +32,8 @@ std::string key_file(const PublicKey& key) {
 // The key of the seed corpus's signatures, so that valid signatures are reachable at all.
 const PublicKey& seed_key() {
   static const PublicKey key = *qv::update::parse_public_key(
-      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgM0VBNTM0QUYxQTI2RTdBNwpSV1NuNXlZYXJ6U2xQaUpmakNwYTBHRjZrZEJ3OGt3QzB2c0FEM2YwWmZ0d3VRTWdPTnh4NW95Qwo=");
+      "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgM0VBNTM0QUYxQTI2RTdBNwpSV1NuNXlZYXJ6U2xQaUpmakNwYTBHRjZrZEJ3"
+      "OGt3QzB2c0FEM2YwWmZ0d3VRTWdPTnh4NW95Qwo=");
   return key;
 }
 

@@ -12,7 +12,9 @@ bool same(const demo::FormPart& a, const demo::FormPart& b) {
   return a.name == b.name && a.filename == b.filename && a.content_type == b.content_type && a.value == b.value;
 }
 
-bool quotable(std::string_view s) { return s.find_first_of("\"\r\n") == std::string_view::npos; }
+bool quotable(std::string_view s) {
+  return s.find_first_of("\"\r\n") == std::string_view::npos;
+}
 
 }  // namespace
 
@@ -29,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& part : *parts) {
     FUZZ_CHECK(!part.name.empty());
     FUZZ_CHECK(body.find(part.value) != std::string_view::npos);
-    writable = writable && quotable(part.name) && (!part.filename || quotable(*part.filename)) &&
-               quotable(part.content_type);
+    writable =
+        writable && quotable(part.name) && (!part.filename || quotable(*part.filename)) && quotable(part.content_type);
     written += "--" + *boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + "\"";
     if (part.filename) written += "; filename=\"" + *part.filename + "\"";
     written += "\r\n";

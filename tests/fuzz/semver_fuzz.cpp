@@ -22,7 +22,9 @@ bool same(const SemVer& a, const SemVer& b) {
          a.build == b.build;
 }
 
-int sign(std::strong_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; }
+int sign(std::strong_ordering o) {
+  return o < 0 ? -1 : o > 0 ? 1 : 0;
+}
 
 }  // namespace
 

@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
-#include "assets/internal_origin.h"
 #include "fuzz_check.h"
 #include "navigation/navigation_policy.h"
-#include "navigation/url.h"
+#include "web/internal_origin.h"
+#include "web/url.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (qv::is_asset_scheme_page(input)) FUZZ_CHECK(internal);
 
   const auto external = qv::external_address(input);
-  FUZZ_CHECK(external.has_value() == (url && std::find(kAllowed.begin(), kAllowed.end(), url->scheme) != kAllowed.end()));
+  FUZZ_CHECK(external.has_value() ==
+             (url && std::find(kAllowed.begin(), kAllowed.end(), url->scheme) != kAllowed.end()));
   if (external) {
     FUZZ_CHECK(*external == url->href);
     FUZZ_CHECK(qv::external_address(*external) == external);

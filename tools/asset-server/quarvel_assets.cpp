@@ -15,7 +15,7 @@
 #include "app/config.h"
 #include "assets/asset_server.h"
 #include "assets/embedded.h"
-#include "assets/internal_origin.h"
+#include "web/internal_origin.h"
 
 namespace {
 

@@ -5,7 +5,6 @@ if(NOT EXISTS ${PROJECT_SOURCE_DIR}/node_modules/esbuild/package.json)
   message(FATAL_ERROR "esbuild is missing from ${PROJECT_SOURCE_DIR}/node_modules: run tools/install-deps (or npm ci) first.")
 endif()
 
-set(QV_KONFIG_JS ${CMAKE_BINARY_DIR}/generated/www/konfig.js)
 # The attribution is markup with quotes of its own: escaped for the single-quoted text it lands in.
 string(REPLACE "\\" "\\\\" QV_TILE_ATTRIBUTION_JS "${QV_TILE_ATTRIBUTION}")
 string(REPLACE "'" "\\'" QV_TILE_ATTRIBUTION_JS "${QV_TILE_ATTRIBUTION_JS}")

@@ -18,23 +18,27 @@
 namespace qv::glyphs {
 namespace {
 
-constexpr int kOversample = 16;                // fine pixels per 24 px pixel, each axis
+constexpr int kOversample = 16;  // fine pixels per 24 px pixel, each axis
 constexpr int kFinePixels = kEmPixels * kOversample;
 constexpr long kUnitsPerPixel = 64L * kOversample;  // 26.6 outline units per 24 px pixel
-constexpr long kHalfFinePixel = 32;            // half a fine pixel in 26.6 units
-constexpr int kInkThreshold = 128;             // coverage from which a fine pixel counts as ink
-constexpr double kEdgeValue = 0.75;            // field value (of 1) on the outline
-constexpr double kFieldRadius = 8.0;           // pixels from the full value to zero
+constexpr long kHalfFinePixel = 32;                 // half a fine pixel in 26.6 units
+constexpr int kInkThreshold = 128;                  // coverage from which a fine pixel counts as ink
+constexpr double kEdgeValue = 0.75;                 // field value (of 1) on the outline
+constexpr double kFieldRadius = 8.0;                // pixels from the full value to zero
 constexpr double kNoFeature = std::numeric_limits<double>::infinity();
 constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
-long floor_div(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-long ceil_div(long a, long b) { return -floor_div(-a, b); }
+long floor_div(long a, long b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+long ceil_div(long a, long b) {
+  return -floor_div(-a, b);
+}
 
 // Squared distance along one column to the nearest pixel of the wanted kind, at every
 // sampled row. Two sweeps over the whole column.
-void column_distances(const std::vector<uint8_t>& coverage, int width, int height, int x,
-                      bool want_ink, int samples, std::vector<double>& out, std::vector<int>& scratch) {
+void column_distances(const std::vector<uint8_t>& coverage, int width, int height, int x, bool want_ink, int samples,
+                      std::vector<double>& out, std::vector<int>& scratch) {
   scratch.assign(height, 0);
   int last = -1;
   for (int r = 0; r < height; ++r) {
@@ -57,8 +61,8 @@ void column_distances(const std::vector<uint8_t>& coverage, int width, int heigh
 
 // Exact 1-D distance transform (lower envelope of parabolas) of f over 0..n-1, evaluated at
 // the ascending positions `at`. Columns without a feature (infinite f) add no parabola.
-void envelope(const double* f, int n, const std::vector<int>& at, std::vector<double>& result,
-              std::vector<int>& v, std::vector<double>& z) {
+void envelope(const double* f, int n, const std::vector<int>& at, std::vector<double>& result, std::vector<int>& v,
+              std::vector<double>& z) {
   v.resize(n);
   z.resize(n + 1);
   int k = -1;

@@ -29,7 +29,8 @@ constexpr std::array<uint32_t, 4> kRangeStarts = {0, 256, 512, 8192};
 struct CodeRange {
   uint32_t first, last;
 };
-constexpr std::array<CodeRange, 4> kInvisible = {{{0x00AD, 0x00AD}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F}}};
+constexpr std::array<CodeRange, 4> kInvisible = {
+    {{0x00AD, 0x00AD}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F}}};
 
 bool invisible(uint32_t cp) {
   for (const CodeRange& r : kInvisible) {

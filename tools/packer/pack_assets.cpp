@@ -42,8 +42,8 @@ std::string brotli(const std::string& data) {
   size_t size = BrotliEncoderMaxCompressedSize(data.size());
   if (size == 0) size = data.size() + 1024;
   std::string out(size, '\0');
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC,
-                             data.size(), reinterpret_cast<const uint8_t*>(data.data()), &size,
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_MAX_WINDOW_BITS, BROTLI_MODE_GENERIC, data.size(),
+                             reinterpret_cast<const uint8_t*>(data.data()), &size,
                              reinterpret_cast<uint8_t*>(out.data())))
     fail("brotli compression failed");
   out.resize(size);
@@ -53,8 +53,7 @@ std::string brotli(const std::string& data) {
 std::string sha256_source(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (!EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr))
-    fail("sha256 failed");
+  if (!EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr)) fail("sha256 failed");
   unsigned char base64[4 * EVP_MAX_MD_SIZE];
   EVP_EncodeBlock(base64, digest, static_cast<int>(length));
   return "'sha256-" + std::string(reinterpret_cast<char*>(base64)) + "'";
@@ -123,7 +122,8 @@ int main(int argc, char** argv) {
     raw_total += table[i].bytes.size();
     packed_total += packed.size();
     cpp << "// " << table[i].key << ": " << table[i].bytes.size() << " bytes, " << packed.size()
-        << " compressed\nconstexpr char kAsset" << i << "[] =\n" << literal(packed) << ";\n\n";
+        << " compressed\nconstexpr char kAsset" << i << "[] =\n"
+        << literal(packed) << ";\n\n";
   }
   cpp << "constexpr EmbeddedAsset kAssets[] = {\n";
   for (size_t i = 0; i < table.size(); ++i)
@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
   cpp << "constexpr InjectedScript kScripts[] = {\n";
   for (const auto& [name, path] : scripts) {
     const std::string source = read_file(path);
-    cpp << "    {" << literal(name) << ",\n     " << literal(source) << ",\n     "
-        << literal(sha256_source(source)) << "},\n";
+    cpp << "    {" << literal(name) << ",\n     " << literal(source) << ",\n     " << literal(sha256_source(source))
+        << "},\n";
   }
   if (scripts.empty()) cpp << "    {\"\", \"\", \"\"},\n";
   cpp << "};\n\n}  // namespace\n\n"
@@ -153,7 +153,6 @@ int main(int argc, char** argv) {
   std::ofstream out(out_path, std::ios::binary);
   out << text;
   if (!out.flush()) fail("cannot write " + out_path);
-  std::cout << "packed " << table.size() << " assets: " << raw_total << " bytes, " << packed_total
-            << " compressed\n";
+  std::cout << "packed " << table.size() << " assets: " << raw_total << " bytes, " << packed_total << " compressed\n";
   return 0;
 }

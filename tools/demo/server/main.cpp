@@ -6,8 +6,8 @@
 #include <pthread.h>
 
 #include <csignal>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -22,6 +22,8 @@
 
 namespace {
 
+// One option a line, as it is printed.
+// clang-format off
 constexpr const char* kUsage =
     "usage: quarvel-demo-server [--port N] [--data DIR] [--world DIR] [--tile-port N] [--quiet]\n"
     "       quarvel-demo-server --hash-password   (reads one password from stdin)\n"
@@ -31,6 +33,7 @@ constexpr const char* kUsage =
     "  --tile-port N  raster tiles on 127.0.0.1:N (default 8789, or a free port with --port 0;\n"
     "              0 picks a free port)\n"
     "  --quiet     print only the listening line and errors\n";
+// clang-format on
 
 struct Options {
   int port = 8787;
@@ -125,10 +128,10 @@ int main(int argc, char** argv) {
     std::cerr << "quarvel-demo-server: " << e.what() << '\n';
     return 1;
   }
-  demo::Store store(std::move(accounts), [&console](const std::string& email, const std::string& code,
-                                                    demo::Seconds valid) {
-    console.line("code for " + email + ": " + code + " (valid " + std::to_string(valid.count() / 60) + " min)");
-  });
+  demo::Store store(
+      std::move(accounts), [&console](const std::string& email, const std::string& code, demo::Seconds valid) {
+        console.line("code for " + email + ": " + code + " (valid " + std::to_string(valid.count() / 60) + " min)");
+      });
   demo::DemoClock clock;
   demo::Control control;
   demo::Community community(std::move(*beta));
@@ -140,14 +143,14 @@ int main(int argc, char** argv) {
 
   demo::Router routes, control_routes;
   demo::add_auth_routes(routes, services);
-  demo::add_map_routes(routes, services, map);
-  demo::add_karten_routes(routes, services, options.world);
+  demo::add_map_service_routes(routes, services, map);
+  demo::add_offline_map_routes(routes, services, options.world);
   demo::add_control_routes(control_routes, services);
   demo::add_package_routes(routes, services);
   demo::add_account_routes(routes, services);
   demo::add_beta_routes(routes, control_routes, services);
   demo::add_tester_routes(routes, control_routes, services);
-  demo::add_map_control_routes(control_routes, services, map);
+  demo::add_map_service_control_routes(control_routes, services, map);
   demo::DemoServer server(services, std::move(routes), std::move(control_routes));
   demo::TileServer tiles(map);
 

@@ -36,10 +36,11 @@ TEST(TileMath, TileOfKnownPositions) {
     int z;
     TileId expected;
   };
-  for (const Case& c : {Case{{7.8522, 47.9959}, 10, {10, 534, 355}}, Case{{7.8522, 47.9959}, 14, {14, 8549, 5695}},
-                        Case{{13.4, 52.52}, 12, {12, 2200, 1343}}, Case{{0, 0}, 1, {1, 1, 1}}, Case{{0, 0}, 0, {0, 0, 0}},
-                        // The edges of the world stay inside it, also beyond the Mercator limit.
-                        Case{{-180, 89}, 2, {2, 0, 0}}, Case{{180, -89}, 2, {2, 3, 3}}})
+  for (const Case& c :
+       {Case{{7.8522, 47.9959}, 10, {10, 534, 355}}, Case{{7.8522, 47.9959}, 14, {14, 8549, 5695}},
+        Case{{13.4, 52.52}, 12, {12, 2200, 1343}}, Case{{0, 0}, 1, {1, 1, 1}}, Case{{0, 0}, 0, {0, 0, 0}},
+        // The edges of the world stay inside it, also beyond the Mercator limit.
+        Case{{-180, 89}, 2, {2, 0, 0}}, Case{{180, -89}, 2, {2, 3, 3}}})
     EXPECT_EQ(tile_of(c.at, c.z), c.expected) << c.at.lng << "," << c.at.lat << " z" << c.z;
 }
 
@@ -63,10 +64,19 @@ TEST(TileMath, ValidTilesAndNumbers) {
   EXPECT_FALSE(valid_tile({-1, 0, 0}, 18));
   EXPECT_FALSE(valid_tile({3, -1, 0}, 18));
 
-  const std::map<std::string, std::optional<int>> numbers = {
-      {"0", 0}, {"7", 7}, {"262143", 262143}, {"007", 7}, {"", std::nullopt}, {"-1", std::nullopt},
-      {"+1", std::nullopt}, {"1.5", std::nullopt}, {"1e3", std::nullopt}, {" 1", std::nullopt},
-      {"abc", std::nullopt}, {"1234567890", std::nullopt}, {"99999999999999999999", std::nullopt}};
+  const std::map<std::string, std::optional<int>> numbers = {{"0", 0},
+                                                             {"7", 7},
+                                                             {"262143", 262143},
+                                                             {"007", 7},
+                                                             {"", std::nullopt},
+                                                             {"-1", std::nullopt},
+                                                             {"+1", std::nullopt},
+                                                             {"1.5", std::nullopt},
+                                                             {"1e3", std::nullopt},
+                                                             {" 1", std::nullopt},
+                                                             {"abc", std::nullopt},
+                                                             {"1234567890", std::nullopt},
+                                                             {"99999999999999999999", std::nullopt}};
   for (const auto& [text, expected] : numbers) EXPECT_EQ(parse_tile_number(text), expected) << '"' << text << '"';
 }
 
@@ -131,8 +141,10 @@ TEST(PinTiles, EveryPlaceOnceAndCountsAddUp) {
 }
 
 TEST(PinTiles, AnswerShape) {
-  const std::vector<Place> places = {{5, "stellplatz", "Am Bach", 47.99, 7.85}, {6, "trail", "", 47.99001, 7.85001},
-                                     {7, "castles", "Burg", 47.99002, 7.85002}, {8, "wasser", "Quelle", 48.9, 9.9}};
+  const std::vector<Place> places = {{5, "stellplatz", "Am Bach", 47.99, 7.85},
+                                     {6, "trail", "", 47.99001, 7.85001},
+                                     {7, "castles", "Burg", 47.99002, 7.85002},
+                                     {8, "wasser", "Quelle", 48.9, 9.9}};
   const json coarse = pin_tile(places, tile_of({7.85, 47.99}, 8));
   EXPECT_EQ(coarse.at("p"), json::array());
   ASSERT_EQ(coarse.at("b").size(), 1u);
@@ -144,7 +156,8 @@ TEST(PinTiles, AnswerShape) {
 
   const json fine = pin_tile(places, tile_of({7.85, 47.99}, 16));
   EXPECT_EQ(fine.at("b"), json::array());
-  EXPECT_EQ(fine.at("p"), (json{{5, 47.99, 7.85, "stellplatz", "Am Bach"}, {6, 47.99001, 7.85001, "trail", ""},
+  EXPECT_EQ(fine.at("p"), (json{{5, 47.99, 7.85, "stellplatz", "Am Bach"},
+                                {6, 47.99001, 7.85001, "trail", ""},
                                 {7, 47.99002, 7.85002, "castles", "Burg"}}));
   EXPECT_EQ(pin_tile(places, {16, 0, 0}), (json{{"p", json::array()}, {"b", json::array()}}));
 }
@@ -324,7 +337,8 @@ struct Image {
       for (int x = 0; x < width(); ++x) {
         const unsigned p = pixel(x, y);
         bool near = true;
-        for (int shift : {0, 8, 16}) near = near && std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) <= tolerance;
+        for (int shift : {0, 8, 16})
+          near = near && std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) <= tolerance;
         n += near;
       }
     return n;
@@ -352,7 +366,8 @@ TEST(RasterTiles, SeaLandRoadsAndNames) {
   // The lake (a hole in the land) is water.
   const Image lake(renderer.render(tile_of({9.3, 47.63}, 12)));
   const TileId t = tile_of({9.3, 47.63}, 12);
-  const int px = static_cast<int>((world_x(9.3, 12) - t.x) * kTileSize), py = static_cast<int>((world_y(47.63, 12) - t.y) * kTileSize);
+  const int px = static_cast<int>((world_x(9.3, 12) - t.x) * kTileSize),
+            py = static_cast<int>((world_y(47.63, 12) - t.y) * kTileSize);
   EXPECT_EQ(lake.pixel(px, py), kSeaColour);
 
   // Deep zoom: far-away coordinates do not break the drawing.
@@ -388,7 +403,8 @@ TEST(RasterTiles, NamesByPopulationWithoutOverlap) {
 
 TEST(RasterTiles, OfTwoNamesThatWouldOverlapTheLargerStays) {
   World w;
-  w.towns = std::vector<Town>{{"Großstadt", "", 48.0, 8.0, 500000, "DE"}, {"Nachbarort", "", 48.0, 8.01, 30000, "DE"},
+  w.towns = std::vector<Town>{{"Großstadt", "", 48.0, 8.0, 500000, "DE"},
+                              {"Nachbarort", "", 48.0, 8.01, 30000, "DE"},
                               {"Fernort", "", 48.0, 8.5, 20000, "DE"}};
   const TileRenderer renderer(w);
   std::vector<std::string> names;
@@ -405,7 +421,7 @@ TEST(RasterTiles, CacheKeepsTheMostRecentWithinItsBytes) {
   cache.put({1, 0, 0}, png('a'));
   cache.put({1, 1, 0}, png('b'));
   EXPECT_TRUE(cache.find({1, 0, 0}));  // now the most recent
-  cache.put({1, 0, 1}, png('c'));       // 300 bytes: the least recent (1/1/0) goes
+  cache.put({1, 0, 1}, png('c'));      // 300 bytes: the least recent (1/1/0) goes
   EXPECT_FALSE(cache.find({1, 1, 0}));
   ASSERT_TRUE(cache.find({1, 0, 0}));
   EXPECT_EQ(*cache.find({1, 0, 0}), std::string(100, 'a'));

@@ -18,10 +18,10 @@ TEST(DemoPackages, NoneMatchComparesWeaklyAndReadsLists) {
     bool matches;
   };
   const std::string tag = "\"abc\"";
-  for (const Case c : {Case{"\"abc\"", true}, Case{"W/\"abc\"", true}, Case{"\"x\", \"abc\"", true},
-                       Case{"\"x\",\"abc\"", true}, Case{" \"abc\" ", true}, Case{"*", true}, Case{"", false},
-                       Case{"abc", false}, Case{"\"abcd\"", false}, Case{"\"ab\"", false}, Case{",", false},
-                       Case{"\"x\", W/\"y\"", false}})
+  for (const Case c :
+       {Case{"\"abc\"", true}, Case{"W/\"abc\"", true}, Case{"\"x\", \"abc\"", true}, Case{"\"x\",\"abc\"", true},
+        Case{" \"abc\" ", true}, Case{"*", true}, Case{"", false}, Case{"abc", false}, Case{"\"abcd\"", false},
+        Case{"\"ab\"", false}, Case{",", false}, Case{"\"x\", W/\"y\"", false}})
     EXPECT_EQ(none_match(c.header, tag), c.matches) << c.header;
   EXPECT_TRUE(none_match("\"abc\"", "W/\"abc\""));
 }
@@ -58,8 +58,8 @@ class PackageFile : public ::testing::Test {
 TEST_F(PackageFile, MalformedDataIsRefusedNamingTheModel) {
   const std::string ok_cause = R"({"stufe": "S1", "name": "Sicherung"})";
   const auto model = [&](const std::string& slug, const std::string& cause) {
-    return R"({"slug": ")" + slug + R"(", "titel": "T", "ketten": [{"titel": "K", "fragen": [], "ursachen": [)" + cause +
-           "]}]}";
+    return R"({"slug": ")" + slug + R"(", "titel": "T", "ketten": [{"titel": "K", "fragen": [], "ursachen": [)" +
+           cause + "]}]}";
   };
   struct Case {
     std::string modelle;
@@ -76,10 +76,8 @@ TEST_F(PackageFile, MalformedDataIsRefusedNamingTheModel) {
            Case{R"([{"slug": "", "titel": "T", "ketten": []}])", "\"slug\" must be a non-empty string"},
        }) {
     const std::string error = load_error(c.modelle);
-    if (c.expected.empty())
-      EXPECT_EQ(error, "") << c.modelle;
-    else
-      EXPECT_NE(error.find(c.expected), std::string::npos) << c.modelle << " gave: " << error;
+    if (c.expected.empty()) EXPECT_EQ(error, "") << c.modelle;
+    else EXPECT_NE(error.find(c.expected), std::string::npos) << c.modelle << " gave: " << error;
   }
 }
 

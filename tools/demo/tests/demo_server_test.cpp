@@ -23,13 +23,14 @@ class StoreTest : public ::testing::Test {
   static void SetUpTestSuite() { init_secrets(); }
 
   StoreTest()
-      : store({Account{7, "kim@quarvel.test", "Kim", hash_password("altes Passwort", HashCost::minimal), true},
-               Account{9, "offen@quarvel.test", "", hash_password("altes Passwort", HashCost::minimal), false}},
-              [this](const std::string& email, const std::string& code, Seconds valid) {
-                sent.push_back({email, code});
-                sent_valid = valid;
-              },
-              HashCost::minimal) {}
+      : store(
+            {Account{7, "kim@quarvel.test", "Kim", hash_password("altes Passwort", HashCost::minimal), true},
+             Account{9, "offen@quarvel.test", "", hash_password("altes Passwort", HashCost::minimal), false}},
+            [this](const std::string& email, const std::string& code, Seconds valid) {
+              sent.push_back({email, code});
+              sent_valid = valid;
+            },
+            HashCost::minimal) {}
 
   std::string last_code(const std::string& email) const {
     for (auto it = sent.rbegin(); it != sent.rend(); ++it)
@@ -54,11 +55,13 @@ TEST_F(StoreTest, CodeHoldsForFifteenMinutesExactly) {
     int after_s;
     std::string_view expected;  // "" for success
   };
-  for (const Case c : {Case{0, ""}, Case{899, ""}, Case{900, "tkw_code_abgelaufen"}, Case{86400, "tkw_code_abgelaufen"}}) {
+  for (const Case c :
+       {Case{0, ""}, Case{899, ""}, Case{900, "tkw_code_abgelaufen"}, Case{86400, "tkw_code_abgelaufen"}}) {
     store.reset();
     ASSERT_TRUE(store.register_account("neu@quarvel.test", "gutes Passwort", t0));
     EXPECT_EQ(sent_valid, seconds(900));
-    const auto g = store.confirm("neu@quarvel.test", last_code("neu@quarvel.test"), "Linux (App)", t0 + seconds(c.after_s));
+    const auto g =
+        store.confirm("neu@quarvel.test", last_code("neu@quarvel.test"), "Linux (App)", t0 + seconds(c.after_s));
     EXPECT_EQ(g ? std::string_view() : g.refusal().code, c.expected) << "after " << c.after_s << " s";
   }
 }
@@ -105,7 +108,7 @@ TEST_F(StoreTest, FiveWrongGuessesVoidTheCode) {
 }
 
 TEST_F(StoreTest, CodesAreSentOnlyWhereTheyLeadSomewhere) {
-  ASSERT_TRUE(store.resend_code("kim@quarvel.test", t0));     // confirmed already
+  ASSERT_TRUE(store.resend_code("kim@quarvel.test", t0));      // confirmed already
   ASSERT_TRUE(store.resend_code("niemand@quarvel.test", t0));  // no account
   ASSERT_TRUE(store.request_password_reset("niemand@quarvel.test", t0));
   EXPECT_TRUE(sent.empty());
@@ -119,13 +122,13 @@ TEST_F(StoreTest, SignInRefusals) {
   struct Case {
     std::string_view email, password, expected;
   };
-  for (const Case c : {Case{"kim@quarvel.test", "falsches Passwort", "tkw_login_falsch"},
-                       Case{"kim@quarvel.test", "altes Passwort ", "tkw_login_falsch"},
-                       Case{"niemand@quarvel.test", "altes Passwort", "tkw_login_falsch"},
-                       Case{"", "altes Passwort", "tkw_email_fehlt"},
-                       Case{"kim@quarvel.test", "", "tkw_passwort_fehlt"},
-                       Case{"offen@quarvel.test", "falsches Passwort", "tkw_login_falsch"},
-                       Case{"offen@quarvel.test", "altes Passwort", "tkw_unbestaetigt"}}) {
+  for (const Case c :
+       {Case{"kim@quarvel.test", "falsches Passwort", "tkw_login_falsch"},
+        Case{"kim@quarvel.test", "altes Passwort ", "tkw_login_falsch"},
+        Case{"niemand@quarvel.test", "altes Passwort", "tkw_login_falsch"},
+        Case{"", "altes Passwort", "tkw_email_fehlt"}, Case{"kim@quarvel.test", "", "tkw_passwort_fehlt"},
+        Case{"offen@quarvel.test", "falsches Passwort", "tkw_login_falsch"},
+        Case{"offen@quarvel.test", "altes Passwort", "tkw_unbestaetigt"}}) {
     const auto g = store.login(c.email, c.password, "d", t0);
     EXPECT_FALSE(g);
     EXPECT_EQ(g.refusal().code, c.expected) << c.email << " / " << c.password;
@@ -218,7 +221,7 @@ TEST(DemoInput, PasswordRules) {
       {"12345678", ""},
       {"Grüße!!", "tkw_passwort_schwach"},  // 7 characters in 9 bytes
       {"Grüße!!!", ""},
-      {"        ", ""},                      // spaces count like any other character
+      {"        ", ""},  // spaces count like any other character
       {std::string(128, 'x'), ""},
       {std::string(129, 'x'), "tkw_passwort_zu_lang"},
       {"Kim@Quarvel.test", "tkw_passwort_schwach"},
@@ -323,9 +326,10 @@ TEST(DemoRules, HeldRequestsAreReleasedByClearAndShutdown) {
 TEST(DemoHttp, AllowedOrigins) {
   for (const char* yes : {"quarvel://localhost", "http://quarvel.localhost", "http://quarvel.localhost:8080"})
     EXPECT_TRUE(allowed_origin(yes)) << yes;
-  for (const char* no : {"", "null", "*", "quarvel://localhost:1", "https://quarvel.localhost", "http://quarvel.localhost:",
-                         "http://quarvel.localhost:80a", "http://quarvel.localhost.example", "http://xquarvel.localhost",
-                         "http://quarvel.localhost:8080/", "http://127.0.0.1:8787"})
+  for (const char* no :
+       {"", "null", "*", "quarvel://localhost:1", "https://quarvel.localhost",
+        "http://quarvel.localhost:", "http://quarvel.localhost:80a", "http://quarvel.localhost.example",
+        "http://xquarvel.localhost", "http://quarvel.localhost:8080/", "http://127.0.0.1:8787"})
     EXPECT_FALSE(allowed_origin(no)) << no;
 }
 
@@ -336,7 +340,8 @@ TEST(DemoHttp, ControlRequestsOnlyFromLoopbackHostsAndAsJson) {
                          "localhost.evil.test", "[::1]:87870", "127.0.0.2:8787", "quarvel.localhost:8787"})
     EXPECT_FALSE(loopback_host(no, 8787)) << no;
 
-  for (const char* yes : {"application/json", "application/json; charset=UTF-8", "Application/JSON;charset=utf-8", " application/json "})
+  for (const char* yes :
+       {"application/json", "application/json; charset=UTF-8", "Application/JSON;charset=utf-8", " application/json "})
     EXPECT_TRUE(json_content_type(yes)) << yes;
   for (const char* no : {"", "text/plain", "text/plain; charset=application/json", "application/x-www-form-urlencoded",
                          "multipart/form-data", "application/jsonp", "text/json"})

@@ -48,8 +48,8 @@ TEST(DemoPopups, QuietFromNineInTheEveningToNineInTheMorning) {
     int hour, minute;
     bool quiet;
   };
-  for (const Case c : {Case{8, 59, true}, Case{9, 0, false}, Case{12, 0, false}, Case{20, 59, false},
-                       Case{21, 0, true}, Case{23, 59, true}, Case{0, 0, true}}) {
+  for (const Case c : {Case{8, 59, true}, Case{9, 0, false}, Case{12, 0, false}, Case{20, 59, false}, Case{21, 0, true},
+                       Case{23, 59, true}, Case{0, 0, true}}) {
     EXPECT_EQ(quiet_time(at(4, c.hour, c.minute)), c.quiet) << c.hour << ":" << c.minute;
     Popups p(seed());
     EXPECT_EQ(p.due(1, at(4, c.hour, c.minute)).has_value(), !c.quiet) << c.hour << ":" << c.minute;
@@ -60,8 +60,8 @@ TEST(DemoPopups, QueueOrderDailyLimitAndShownOnlyOncePerDay) {
   Popups p(seed(2));
   EXPECT_EQ(due_id(p, 1, at(4, 10, 0)), "a");
   EXPECT_EQ(due_id(p, 1, at(4, 10, 30)), "f");  // "a" unanswered is not shown again today
-  EXPECT_EQ(due_id(p, 1, at(4, 11, 0)), "");     // two a day
-  EXPECT_EQ(due_id(p, 2, at(4, 11, 0)), "a");    // every member has their own queue and count
+  EXPECT_EQ(due_id(p, 1, at(4, 11, 0)), "");    // two a day
+  EXPECT_EQ(due_id(p, 2, at(4, 11, 0)), "a");   // every member has their own queue and count
   // The next day the unanswered ones come again, in queue order.
   EXPECT_EQ(due_id(p, 1, at(5, 9, 0)), "a");
   ASSERT_TRUE(p.answer(1, "a", "aufgabe", "los", "", at(5, 9, 1)));
@@ -108,15 +108,14 @@ TEST(DemoPopups, AnswersMustFitThePopupShown) {
   Popups p(seed());
   for (int i = 0; i < 3; ++i) p.due(1, at(4, 10, i));  // a, f, e shown
   EXPECT_EQ(p.answer(2, "a", "aufgabe", "los", "", at(4, 11, 0)).refusal().code, "qv_popup_unbekannt");
-  for (const Case c : {Case{"x", "aufgabe", "los", "qv_popup_unbekannt"},
-                       Case{"n", "nachricht", "ok", "qv_popup_unbekannt"},  // not shown yet
-                       Case{"a", "feedback", "los", "qv_popup_art_falsch"},
-                       Case{"a", "aufgabe", "ok", "qv_popup_aktion_ungueltig"},
-                       Case{"a", "aufgabe", "hoch", "qv_popup_aktion_ungueltig"},
-                       Case{"f", "feedback", "los", "qv_popup_aktion_ungueltig"},
-                       Case{"e", "einwilligung", "ok", "qv_popup_aktion_ungueltig"},
-                       Case{"a", "aufgabe", "widerruf", ""}, Case{"f", "feedback", "runter", ""},
-                       Case{"e", "einwilligung", "nein", ""}}) {
+  for (const Case c :
+       {Case{"x", "aufgabe", "los", "qv_popup_unbekannt"},
+        Case{"n", "nachricht", "ok", "qv_popup_unbekannt"},  // not shown yet
+        Case{"a", "feedback", "los", "qv_popup_art_falsch"}, Case{"a", "aufgabe", "ok", "qv_popup_aktion_ungueltig"},
+        Case{"a", "aufgabe", "hoch", "qv_popup_aktion_ungueltig"},
+        Case{"f", "feedback", "los", "qv_popup_aktion_ungueltig"},
+        Case{"e", "einwilligung", "ok", "qv_popup_aktion_ungueltig"}, Case{"a", "aufgabe", "widerruf", ""},
+        Case{"f", "feedback", "runter", ""}, Case{"e", "einwilligung", "nein", ""}}) {
     const auto r = p.answer(1, c.id, c.art, c.aktion, "", at(4, 11, 0));
     EXPECT_EQ(static_cast<bool>(r), c.code.empty()) << c.id << " " << c.aktion;
     if (!r) EXPECT_EQ(r.refusal().code, c.code) << c.id << " " << c.aktion;
@@ -127,11 +126,12 @@ TEST(DemoPopups, AnswersMustFitThePopupShown) {
 }
 
 TEST(DemoPopups, QueueNeedsIdsAndConsentsEarlierInTheQueue) {
-  for (const char* bad : {R"({})", R"([{"popup": {"art": "aufgabe"}}])", R"([{"popup": {"id": 5}}])",
-                          R"([{"popup": {"id": "a"}}, {"popup": {"id": "a"}}])",
-                          R"([{"popup": {"id": "n"}, "nach_einwilligung": "e"}, {"popup": {"id": "e", "art": "einwilligung"}}])",
-                          R"([{"popup": {"id": "e", "art": "aufgabe"}}, {"popup": {"id": "n"}, "nach_einwilligung": "e"}])",
-                          R"([{"id": "a"}])"})
+  for (const char* bad :
+       {R"({})", R"([{"popup": {"art": "aufgabe"}}])", R"([{"popup": {"id": 5}}])",
+        R"([{"popup": {"id": "a"}}, {"popup": {"id": "a"}}])",
+        R"([{"popup": {"id": "n"}, "nach_einwilligung": "e"}, {"popup": {"id": "e", "art": "einwilligung"}}])",
+        R"([{"popup": {"id": "e", "art": "aufgabe"}}, {"popup": {"id": "n"}, "nach_einwilligung": "e"}])",
+        R"([{"id": "a"}])"})
     EXPECT_THROW(PopupSeed::parse_queue(json::parse(bad)), std::invalid_argument) << bad;
 }
 
@@ -151,12 +151,12 @@ TEST(DemoReports, BoundaryOfAFormUpload) {
     const char* type;
     std::optional<std::string> boundary;
   };
-  for (const Case& c : {Case{"multipart/form-data; boundary=----WebKitFormBoundaryAbC", "----WebKitFormBoundaryAbC"},
-                        Case{"Multipart/Form-Data;boundary=\"a b;c\"", "a b;c"},
-                        Case{"multipart/form-data; charset=utf-8; boundary=x", "x"},
-                        Case{"multipart/form-data", std::nullopt}, Case{"multipart/form-data; boundary=", std::nullopt},
-                        Case{"multipart/mixed; boundary=x", std::nullopt}, Case{"application/json", std::nullopt},
-                        Case{"", std::nullopt}})
+  for (const Case& c :
+       {Case{"multipart/form-data; boundary=----WebKitFormBoundaryAbC", "----WebKitFormBoundaryAbC"},
+        Case{"Multipart/Form-Data;boundary=\"a b;c\"", "a b;c"},
+        Case{"multipart/form-data; charset=utf-8; boundary=x", "x"}, Case{"multipart/form-data", std::nullopt},
+        Case{"multipart/form-data; boundary=", std::nullopt}, Case{"multipart/mixed; boundary=x", std::nullopt},
+        Case{"application/json", std::nullopt}, Case{"", std::nullopt}})
     EXPECT_EQ(multipart_boundary(c.type), c.boundary) << c.type;
   EXPECT_FALSE(multipart_boundary("multipart/form-data; boundary=" + std::string(71, 'x')));
 }
@@ -165,7 +165,8 @@ TEST(DemoReports, FieldsInTheOrderSent) {
   const std::string body =
       "--XY\r\nContent-Disposition: form-data; name=\"text\"\r\n\r\nZeile 1\r\nZeile 2 --XY nicht das Ende\r\n"
       "--XY\r\nContent-Disposition: form-data; name=\"art\"\r\n\r\nfehler\r\n"
-      "--XY\r\ncontent-disposition: form-data; name=\"bild\"; filename=\"a;b.png\"\r\nContent-Type: image/png\r\n\r\n\x89PNG\r\n"
+      "--XY\r\ncontent-disposition: form-data; name=\"bild\"; filename=\"a;b.png\"\r\nContent-Type: "
+      "image/png\r\n\r\n\x89PNG\r\n"
       "--XY\r\nContent-Disposition: form-data; name=\"leer\"\r\n\r\n\r\n"
       "--XY--\r\n";
   const auto parts = parse_multipart(body, "XY");
@@ -184,15 +185,15 @@ TEST(DemoReports, FieldsInTheOrderSent) {
 TEST(DemoReports, MalformedBodiesAreRefused) {
   for (const char* body : {
            "",
-           "Content-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n--XY--",              // no first delimiter
-           "--XY\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx",                // no end
-           "--XY\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n--XY",        // no closing "--"
-           "--XY\r\nContent-Disposition: form-data\r\n\r\nx\r\n--XY--",                   // no name
-           "--XY\r\nContent-Disposition: form-data; name=\"\"\r\n\r\nx\r\n--XY--",        // empty name
-           "--XY\r\nContent-Type: text/plain\r\n\r\nx\r\n--XY--",                          // no disposition
-           "--XY\r\nContent-Disposition: attachment; name=\"a\"\r\n\r\nx\r\n--XY--",      // not form-data
-           "--XY\r\nContent-Disposition: form-data; name=\"a\"\r\nx\r\n--XY--",           // headers never end
-           "--XYZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n--XY--",      // other boundary
+           "Content-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n--XY--",           // no first delimiter
+           "--XY\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx",             // no end
+           "--XY\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n--XY",     // no closing "--"
+           "--XY\r\nContent-Disposition: form-data\r\n\r\nx\r\n--XY--",               // no name
+           "--XY\r\nContent-Disposition: form-data; name=\"\"\r\n\r\nx\r\n--XY--",    // empty name
+           "--XY\r\nContent-Type: text/plain\r\n\r\nx\r\n--XY--",                     // no disposition
+           "--XY\r\nContent-Disposition: attachment; name=\"a\"\r\n\r\nx\r\n--XY--",  // not form-data
+           "--XY\r\nContent-Disposition: form-data; name=\"a\"\r\nx\r\n--XY--",       // headers never end
+           "--XYZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nx\r\n--XY--",  // other boundary
        })
     EXPECT_FALSE(parse_multipart(body, "XY")) << body;
   EXPECT_EQ(parse_multipart("--XY--\r\n", "XY")->size(), 0u);

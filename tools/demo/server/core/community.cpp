@@ -24,7 +24,8 @@ BetaSeed BetaSeed::load(const std::filesystem::path& data_dir) {
     for (const auto& a : terms.at("abschnitte"))
       seed.sections.push_back({a.at("titel").get<std::string>(), a.at("text").get<std::string>()});
     if (seed.places < 0 || seed.taken < 0 || seed.version < 0) throw std::runtime_error("numbers must not be negative");
-    if (seed.privacy_path.empty() || seed.privacy_path[0] != '/') throw std::runtime_error("\"datenschutz\" must be a path");
+    if (seed.privacy_path.empty() || seed.privacy_path[0] != '/')
+      throw std::runtime_error("\"datenschutz\" must be a path");
   } catch (const std::exception& e) {
     throw std::runtime_error(file.string() + ": " + e.what());
   }
@@ -130,7 +131,8 @@ Community::Settings Community::settings() const {
 }
 
 int Community::active_locked() const {
-  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e.second.active; }));
+  return static_cast<int>(
+      std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e.second.active; }));
 }
 
 // Free places go to those waiting, first come first served.

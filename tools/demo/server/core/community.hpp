@@ -22,23 +22,24 @@ struct TermsSection {
 };
 
 struct BetaSeed {
-  int places = 0;                     // places of the beta test
-  int taken = 0;                      // places held by testers outside the demo's accounts
-  int version = 0;                    // of the terms; 0 when none have been published
-  bool in_force = false;              // whether participation terms apply now
+  int places = 0;         // places of the beta test
+  int taken = 0;          // places held by testers outside the demo's accounts
+  int version = 0;        // of the terms; 0 when none have been published
+  bool in_force = false;  // whether participation terms apply now
   std::vector<TermsSection> sections;
-  std::string privacy_path;           // the privacy notes of the beta test, a path on this host
-  std::vector<int> testers;           // accounts that are active testers from the start, in sign-up order
+  std::string privacy_path;  // the privacy notes of the beta test, a path on this host
+  std::vector<int> testers;  // accounts that are active testers from the start, in sign-up order
 
   // beta.json: {"plaetze", "vergeben", "datenschutz", "tester"?: [account id], "bedingungen": {"an",
-  // "version", "abschnitte": [{"titel", "text"}]}}; the seeded testers agreed to the terms at start. Throws std::runtime_error naming the file when malformed.
+  // "version", "abschnitte": [{"titel", "text"}]}}; the seeded testers agreed to the terms at start. Throws
+  // std::runtime_error naming the file when malformed.
   static BetaSeed load(const std::filesystem::path& data_dir);
 };
 
 // A member's place in the beta test.
 struct Tester {
-  std::string status;   // "aktiv", "warte", or "" when not signed up
-  int waiting = 0;      // position on the waiting list, from 1; 0 when not waiting
+  std::string status;  // "aktiv", "warte", or "" when not signed up
+  int waiting = 0;     // position on the waiting list, from 1; 0 when not waiting
   std::string modell;
   WallTime since{};
 };

@@ -29,6 +29,8 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
 }
 
 // What a letter of Latin-1 and Latin Extended-A folds to; nullptr when it stays itself.
+// The letters that fold alike share a line: a table, kept as one.
+// clang-format off
 const char* fold_letter(char32_t c, bool umlaut_e) {
   switch (c) {
     case U'ä': case U'Ä': return umlaut_e ? "ae" : "a";
@@ -57,6 +59,7 @@ const char* fold_letter(char32_t c, bool umlaut_e) {
     default: return nullptr;
   }
 }
+// clang-format on
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {

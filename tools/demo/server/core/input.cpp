@@ -30,8 +30,7 @@ bool valid_email(std::string_view e) {
   if (std::any_of(e.begin(), e.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; }))
     return false;
   const auto at = e.find('@');
-  if (at == std::string_view::npos || at == 0 || at > 64 || e.find('@', at + 1) != std::string_view::npos)
-    return false;
+  if (at == std::string_view::npos || at == 0 || at > 64 || e.find('@', at + 1) != std::string_view::npos) return false;
   const std::string_view domain = e.substr(at + 1);
   const auto dot = domain.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == domain.size()) return false;
@@ -41,9 +40,8 @@ bool valid_email(std::string_view e) {
 
 std::size_t characters(std::string_view text) {
   // Every byte that is not a UTF-8 continuation byte starts a character.
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::optional<Refusal> password_problem(std::string_view password, std::string_view email) {

@@ -51,7 +51,10 @@ std::shared_ptr<const std::string> MapService::tile(TileId t, bool& drawn) {
 }
 
 json MapService::tile_stats() const {
-  return {{"gezeichnet", drawn_.load()}, {"aus_cache", cached_.load()}, {"im_cache", cache_.size()}, {"bytes", cache_.bytes()}};
+  return {{"gezeichnet", drawn_.load()},
+          {"aus_cache", cached_.load()},
+          {"im_cache", cache_.size()},
+          {"bytes", cache_.bytes()}};
 }
 
 }  // namespace demo

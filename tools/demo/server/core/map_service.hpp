@@ -20,8 +20,8 @@ struct Report {
   int id = 0;
   std::string art;  // "sperrung", "stau", "furt", "sonstiges"
   double lat = 0, lng = 0;
-  int konto = 0;    // the account that sent it
-  std::string zeit; // UTC, "2026-12-13T15:04:05Z"
+  int konto = 0;     // the account that sent it
+  std::string zeit;  // UTC, "2026-12-13T15:04:05Z"
 };
 
 // The reports since the last reset, in memory; the oldest go beyond kMax.

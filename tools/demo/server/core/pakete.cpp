@@ -75,7 +75,8 @@ Packages Packages::load(const std::filesystem::path& data_dir) {
       const std::string where = "model \"" + slug + "\"";
       if (!slugs.insert(slug).second) throw std::runtime_error(where + " appears twice");
       const ordered& ketten = list(m, "ketten", where);
-      for (std::size_t i = 0; i < ketten.size(); ++i) check_chain(ketten[i], where + ", chain " + std::to_string(i + 1));
+      for (std::size_t i = 0; i < ketten.size(); ++i)
+        check_chain(ketten[i], where + ", chain " + std::to_string(i + 1));
       index["modelle"][slug] = {{"titel", text(m, "titel", where)}, {"ketten", ketten.size()}};
       packages.models_.emplace(slug, package_of({{"ketten", ketten}}));
     }

@@ -46,7 +46,8 @@ std::vector<QueuedPopup> PopupSeed::parse_queue(const json& list) {
       bool earlier_consent = false;
       for (const QueuedPopup& e : queue) earlier_consent |= e.id() == q.after && e.art() == "einwilligung";
       if (!earlier_consent)
-        throw std::invalid_argument("\"nach_einwilligung\" of \"" + q.id() + "\" names no consent earlier in the queue");
+        throw std::invalid_argument("\"nach_einwilligung\" of \"" + q.id() +
+                                    "\" names no consent earlier in the queue");
     }
     queue.push_back(std::move(q));
   }
@@ -61,7 +62,8 @@ PopupSeed PopupSeed::load(const std::filesystem::path& data_dir) {
   try {
     const json doc = json::parse(in);
     seed.daily_limit = doc.at("tageslimit").get<int>();
-    if (seed.daily_limit < 0 || seed.daily_limit > kMaxDailyLimit) throw std::runtime_error("\"tageslimit\" out of range");
+    if (seed.daily_limit < 0 || seed.daily_limit > kMaxDailyLimit)
+      throw std::runtime_error("\"tageslimit\" out of range");
     seed.texte = doc.at("texte");
     if (!seed.texte.is_object()) throw std::runtime_error("\"texte\" must be an object");
     seed.queue = parse_queue(doc.at("popups"));

@@ -22,8 +22,8 @@ namespace demo {
 
 // One entry of the queue: the record the app gets, and the consent it waits for.
 struct QueuedPopup {
-  nlohmann::json popup;   // an object with at least a string "id"; every other field goes out as it is
-  std::string after;      // id of a consent that must have been answered "ja" first; "" for none
+  nlohmann::json popup;  // an object with at least a string "id"; every other field goes out as it is
+  std::string after;     // id of a consent that must have been answered "ja" first; "" for none
 
   std::string id() const { return popup.value("id", ""); }
   std::string art() const;  // "" when absent or not a string
@@ -85,7 +85,7 @@ class Popups {
     std::set<std::string> done;            // answered for good
     std::map<std::string, bool> consent;   // consent id → said "ja"
     std::map<long, int> shown_per_day;
-    bool no_tasks = false;                 // withdrew from tasks
+    bool no_tasks = false;  // withdrew from tasks
   };
 
   const QueuedPopup* find_locked(const std::string& id) const;

@@ -139,10 +139,14 @@ std::vector<Pt> clip_ring(std::vector<Pt> ring) {
   const auto at_y = [](double y) {
     return [y](Pt a, Pt b) { return Pt{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
   };
-  ring = clip_edge(ring, [](Pt p) { return p.x >= kLo; }, at_x(kLo));
-  ring = clip_edge(ring, [](Pt p) { return p.x <= kHi; }, at_x(kHi));
-  ring = clip_edge(ring, [](Pt p) { return p.y >= kLo; }, at_y(kLo));
-  ring = clip_edge(ring, [](Pt p) { return p.y <= kHi; }, at_y(kHi));
+  ring = clip_edge(
+      ring, [](Pt p) { return p.x >= kLo; }, at_x(kLo));
+  ring = clip_edge(
+      ring, [](Pt p) { return p.x <= kHi; }, at_x(kHi));
+  ring = clip_edge(
+      ring, [](Pt p) { return p.y >= kLo; }, at_y(kLo));
+  ring = clip_edge(
+      ring, [](Pt p) { return p.y <= kHi; }, at_y(kHi));
   return ring;
 }
 
@@ -346,7 +350,8 @@ const std::vector<PlacedLabel>& TileRenderer::labels(int z) const {
       pango_layout_get_extents(layout.get(), &ink, &logical);
       extent = {std::max(1.0, double(logical.width) / PANGO_SCALE), double(logical.height) / PANGO_SCALE};
     }
-    const double half_width = extent.first * l.size / kMeasureSize / 2, half_height = extent.second * l.size / kMeasureSize / 2;
+    const double half_width = extent.first * l.size / kMeasureSize / 2,
+                 half_height = extent.second * l.size / kMeasureSize / 2;
     l.left = l.x - half_width - kLabelPadding;
     l.right = l.x + half_width + kLabelPadding;
     l.top = l.y - half_height - kLabelPadding;
@@ -378,7 +383,8 @@ const std::vector<PlacedLabel>& TileRenderer::labels(int z) const {
 
 std::string TileRenderer::render(TileId tile) const {
   const Frame f(tile);
-  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTileSize, kTileSize));
+  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTileSize, kTileSize));
   std::unique_ptr<cairo_t, CairoFree> cr(cairo_create(surface.get()));
   cairo_t* c = cr.get();
   set_colour(c, kSea);

@@ -24,9 +24,9 @@ inline constexpr int kRasterMaxZoom = 19;
 // 256 · 2^z), so that every tile it touches draws the same label.
 struct PlacedLabel {
   const Town* town = nullptr;
-  double x = 0, y = 0;                          // the town, in world pixels
+  double x = 0, y = 0;                              // the town, in world pixels
   double left = 0, top = 0, right = 0, bottom = 0;  // the label's box
-  double size = 12;                             // font size in pixels
+  double size = 12;                                 // font size in pixels
   bool bold = false;
 };
 

@@ -1,8 +1,8 @@
 #include "reports.hpp"
 
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
-#include <strings.h>
 
 namespace demo {
 

@@ -26,7 +26,8 @@ RoadRouter::RoadRouter(const RoadNetwork& network) : net_(network), edges_at_(ne
     edges_at_[r.a].push_back(static_cast<int>(e));
     if (r.b != r.a) edges_at_[r.b].push_back(static_cast<int>(e));
     std::vector<double> along{0};
-    for (std::size_t i = 1; i < r.punkte.size(); ++i) along.push_back(along.back() + distance_m(r.punkte[i - 1], r.punkte[i]));
+    for (std::size_t i = 1; i < r.punkte.size(); ++i)
+      along.push_back(along.back() + distance_m(r.punkte[i - 1], r.punkte[i]));
     along_.push_back(std::move(along));
   }
 }
@@ -78,8 +79,8 @@ Result<Route> RoadRouter::route(LngLat from, LngLat to, bool tracks) const {
   // Dijkstra from the start's position on its edge, through both ends of that edge.
   const std::size_t n = net_.knoten.size();
   std::vector<double> dist(n, kInf);
-  std::vector<int> via(n, -1);         // the edge by which a node was reached; -1 for the two first
-  std::vector<char> first_from_a(n);   // for the first nodes: reached along the start edge towards a
+  std::vector<int> via(n, -1);        // the edge by which a node was reached; -1 for the two first
+  std::vector<char> first_from_a(n);  // for the first nodes: reached along the start edge towards a
   using Item = std::pair<double, int>;
   std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
   const auto seed = [&](int node, double d, bool towards_a) {
@@ -133,7 +134,8 @@ Result<Route> RoadRouter::route(LngLat from, LngLat to, bool tracks) const {
     // The edges from the first node to best_end, found backwards.
     std::vector<int> path;
     int node = best_end;
-    for (; via[node] >= 0; node = net_.kanten[via[node]].a == node ? net_.kanten[via[node]].b : net_.kanten[via[node]].a)
+    for (; via[node] >= 0;
+         node = net_.kanten[via[node]].a == node ? net_.kanten[via[node]].b : net_.kanten[via[node]].a)
       path.push_back(via[node]);
     if (first_from_a[node])
       for (int i = s.seg; i >= 0; --i) push(route.points, se.punkte[i]);

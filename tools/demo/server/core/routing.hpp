@@ -41,8 +41,8 @@ class RoadRouter {
   bool usable(int edge, bool tracks) const;
 
   const RoadNetwork& net_;
-  std::vector<std::vector<int>> edges_at_;    // node → edges that end there
-  std::vector<std::vector<double>> along_;    // edge → metres from node a to each of its points
+  std::vector<std::vector<int>> edges_at_;  // node → edges that end there
+  std::vector<std::vector<double>> along_;  // edge → metres from node a to each of its points
 };
 
 }  // namespace demo

@@ -81,8 +81,7 @@ Result<Done> Store::register_account(std::string_view email_in, std::string_view
   return Done{};
 }
 
-Result<Grant> Store::login(std::string_view email_in, std::string_view password, std::string_view device,
-                           Time now) {
+Result<Grant> Store::login(std::string_view email_in, std::string_view password, std::string_view device, Time now) {
   const std::string email = normalise_email(email_in);
   if (email.empty()) return refusal::email_missing;
   if (password.empty()) return refusal::password_missing;

@@ -25,7 +25,9 @@ double distance_m(LngLat a, LngLat b);
 struct Box {
   double west = 180, south = 90, east = -180, north = -90;
   void add(LngLat p);
-  bool intersects(const Box& o) const { return west <= o.east && o.west <= east && south <= o.north && o.south <= north; }
+  bool intersects(const Box& o) const {
+    return west <= o.east && o.west <= east && south <= o.north && o.south <= north;
+  }
 };
 
 enum class RoadClass { autobahn, bundesstrasse, landstrasse, nebenstrasse, piste };

@@ -57,13 +57,11 @@ void add_auth_routes(Router& router, Services& s) {
                 "Dein Passwort wurde geändert. Bitte melde dich an.");
   });
 
-  router.post(kV1 + "auth/refresh", [&s](const Call& c) {
-    return granted(s.store.refresh(c.text("refresh_token"), s.clock.now()));
-  });
+  router.post(kV1 + "auth/refresh",
+              [&s](const Call& c) { return granted(s.store.refresh(c.text("refresh_token"), s.clock.now())); });
 
-  router.post(kV1 + "auth/logout", [&s](const Call& c) {
-    return done(s.store.logout(c.bearer(), s.clock.now()), "Du bist abgemeldet.");
-  });
+  router.post(kV1 + "auth/logout",
+              [&s](const Call& c) { return done(s.store.logout(c.bearer(), s.clock.now()), "Du bist abgemeldet."); });
 
   router.get(kV1 + "me", [&s](const Call& c) {
     const auto account = s.store.account_for(c.bearer(), s.clock.now());

@@ -85,7 +85,7 @@ T field(const json& j, const char* name, T fallback, const char* what) {
 }  // namespace
 
 json Rule::to_json() const {
-  json j = {{"method", method}, {"path", path},  {"times", times},         {"content_type", content_type},
+  json j = {{"method", method},          {"path", path}, {"times", times}, {"content_type", content_type},
             {"delay_ms", delay.count()}, {"drop", drop}, {"hang", hang}};
   if (transfer.whole_file) j["ignore_range"] = true;
   if (transfer.short_by) j["short_by"] = transfer.short_by;

@@ -43,7 +43,10 @@ json clock_json(const DemoClock& clock) {
   localtime_r(&seconds, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  return {{"offset_s", clock.offset().count()}, {"jetzt", iso_time(now)}, {"ortszeit", text}, {"ruhezeit", quiet_time(now)}};
+  return {{"offset_s", clock.offset().count()},
+          {"jetzt", iso_time(now)},
+          {"ortszeit", text},
+          {"ruhezeit", quiet_time(now)}};
 }
 
 }  // namespace
@@ -66,8 +69,7 @@ void add_control_routes(Router& router, Services& s) {
       std::vector<Rule> rules;
       if (body.is_array())
         for (const json& r : body) rules.push_back(parse_rule(r));
-      else
-        rules.push_back(parse_rule(body));
+      else rules.push_back(parse_rule(body));
       for (Rule& r : rules) s.control.add_rule(std::move(r));
       return json_reply({{"ok", true}, {"rules", s.control.rules()}});
     } catch (const json::exception&) {

@@ -30,7 +30,8 @@ Reply refused(const Refusal& refusal) {
 void send(httplib::Response& res, const Reply& reply) {
   res.status = reply.status;
   for (const auto& [name, value] : reply.headers) res.set_header(name, value);
-  if (!reply.body.empty() || (reply.status != 204 && reply.status != 304)) res.set_content(reply.body, reply.content_type);
+  if (!reply.body.empty() || (reply.status != 204 && reply.status != 304))
+    res.set_content(reply.body, reply.content_type);
 }
 
 std::string Call::text(const char* field) const {
@@ -148,7 +149,7 @@ void send_file(const httplib::Request& req, httplib::Response& res, const Reply&
     return;
   }
   const std::size_t stop_at = transfer.cut_after ? std::min(*transfer.cut_after, announced)
-                              : announced - std::min(transfer.short_by, announced);
+                                                 : announced - std::min(transfer.short_by, announced);
   const bool cut = transfer.cut_after.has_value() || transfer.short_by > 0;
   // Throttled bodies go in pieces of a twentieth of a second.
   const std::size_t piece = transfer.bytes_per_s ? std::max<std::size_t>(1024, transfer.bytes_per_s / 20) : 64 * 1024;
@@ -157,7 +158,7 @@ void send_file(const httplib::Request& req, httplib::Response& res, const Reply&
   res.set_content_provider(
       announced, reply.content_type,
       [fd, file, transfer, stop_at, cut, piece, wait, remote_port, local_port](std::size_t offset, std::size_t length,
-                                                                                httplib::DataSink& sink) {
+                                                                               httplib::DataSink& sink) {
         if (cut && offset >= stop_at) {
           if (transfer.cut_after) drop_connection(remote_port, local_port);
           return false;  // the connection closes with the body short
@@ -187,14 +188,16 @@ int port_of(const sockaddr_storage& a) {
 }  // namespace
 
 void use_error_shape(httplib::Server& server) {
-  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
-    // Only the library's own refusals: a planted answer without body stays as it was planted.
-    if (!res.body.empty() || (res.status != 413 && res.status != 414)) return httplib::Server::HandlerResponse::Unhandled;
-    const Refusal& kind = res.status == 413 ? refusal::request_too_large : refusal::request_too_long;
-    send(res, refused(kind));
-    add_cors(req, res);
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+  server.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+        // Only the library's own refusals: a planted answer without body stays as it was planted.
+        if (!res.body.empty() || (res.status != 413 && res.status != 414))
+          return httplib::Server::HandlerResponse::Unhandled;
+        const Refusal& kind = res.status == 413 ? refusal::request_too_large : refusal::request_too_long;
+        send(res, refused(kind));
+        add_cors(req, res);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
 }
 
 int bind_loopback(httplib::Server& server, int port) {

@@ -30,16 +30,16 @@ struct Reply {
   int status = 200;
   std::string body;
   std::string content_type = "application/json; charset=UTF-8";
-  httplib::Headers headers;       // further response headers
-  std::optional<FileBody> file;   // when set, the body is this stretch of a file instead of `body`
+  httplib::Headers headers;      // further response headers
+  std::optional<FileBody> file;  // when set, the body is this stretch of a file instead of `body`
 };
 
 // How a file body travels, as a test rule shapes it (control.hpp); the defaults send it plainly.
 struct Transfer {
-  bool whole_file = false;                // a range request gets the whole file with 200
-  std::size_t short_by = 0;               // send this many bytes less than announced, then close
-  std::optional<std::size_t> cut_after;   // drop the connection after this many body bytes
-  std::size_t bytes_per_s = 0;            // throttle to this rate; 0 is full speed
+  bool whole_file = false;               // a range request gets the whole file with 200
+  std::size_t short_by = 0;              // send this many bytes less than announced, then close
+  std::optional<std::size_t> cut_after;  // drop the connection after this many body bytes
+  std::size_t bytes_per_s = 0;           // throttle to this rate; 0 is full speed
 };
 
 // JSON text; bytes that are not UTF-8 (they may come from a request) are replaced, never thrown at.

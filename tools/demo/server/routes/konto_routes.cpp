@@ -138,8 +138,7 @@ void add_account_routes(Router& router, Services& s) {
                          {"nutzungsbedingungen", origin + "/nutzungsbedingungen/"}}}});
   });
 
-  for (const LegalPage& page : kLegalPages)
-    router.get(page.pattern, [&page](const Call&) { return legal_page(page); });
+  for (const LegalPage& page : kLegalPages) router.get(page.pattern, [&page](const Call&) { return legal_page(page); });
 }
 
 }  // namespace demo

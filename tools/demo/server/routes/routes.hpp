@@ -3,9 +3,9 @@
 #pragma once
 
 #include "clock.hpp"
+#include "community.hpp"
 #include "console.hpp"
 #include "control.hpp"
-#include "community.hpp"
 #include "http.hpp"
 #include "pakete.hpp"
 #include "popups.hpp"
@@ -38,8 +38,8 @@ class MapService;
 
 // Sign-in, registration, codes, password reset, renewal, sign-out, and "me" (auth_routes.cpp).
 void add_auth_routes(Router& router, Services& services);
-// The offline map catalogue and package files under /karten/, from world_dir/karten (karten_routes.cpp).
-void add_karten_routes(Router& router, Services& services, const std::string& world_dir);
+// The offline map catalogue and package files under /karten/, from world_dir/karten (offline_map_routes.cpp).
+void add_offline_map_routes(Router& router, Services& services, const std::string& world_dir);
 // The test control API under /__control/ (control_routes.cpp).
 void add_control_routes(Router& router, Services& services);
 // The fault-finder packages with entity tags (pakete_routes.cpp).
@@ -59,9 +59,9 @@ WallTime on_wall(const DemoClock& clock, Time t);
 std::string iso_time(WallTime t);
 // The server's own origin as the app reaches it: "http://127.0.0.1:<port>".
 std::string own_origin(const httplib::Request& req);
-// Pin tiles, geocoding, routes and hazard reports (map_routes.cpp).
-void add_map_routes(Router& router, Services& services, MapService& map);
-// The control API's view of the map: hazard reports and raster tile counts (map_routes.cpp).
-void add_map_control_routes(Router& router, Services& services, MapService& map);
+// Pin tiles, geocoding, routes and hazard reports (map_service_routes.cpp).
+void add_map_service_routes(Router& router, Services& services, MapService& map);
+// The control API's view of the map: hazard reports and raster tile counts (map_service_routes.cpp).
+void add_map_service_control_routes(Router& router, Services& services, MapService& map);
 
 }  // namespace demo

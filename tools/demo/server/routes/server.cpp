@@ -6,7 +6,7 @@ namespace demo {
 
 namespace {
 
-constexpr int kThreads = 64;  // requests held open by rules each keep one
+constexpr int kThreads = 64;                 // requests held open by rules each keep one
 constexpr std::size_t kMaxBody = 32u << 20;  // larger bodies are refused before they are read
 
 bool starts_with(const std::string& s, std::string_view prefix) {
@@ -56,7 +56,7 @@ DemoServer::DemoServer(Services& services, Router routes, Router control_routes)
   // body reaches the routes with its fields in the order sent. The library still refuses a body
   // over the limit (413) while reading.
   const httplib::Server::HandlerWithContentReader post = [this](const httplib::Request& req, httplib::Response& res,
-                                                                 const httplib::ContentReader& read) {
+                                                                const httplib::ContentReader& read) {
     auto& raw = const_cast<httplib::Request&>(req);
     const std::string type = req.get_header_value("Content-Type");
     const bool form = req.is_multipart_form_data();
@@ -126,8 +126,7 @@ void DemoServer::answer(const httplib::Request& req, httplib::Response& res, con
                                                : Reply{404, "Nicht gefunden", "text/plain; charset=UTF-8", {}, {}};
   if (reply->file)
     send_file(req, res, *reply, transfer, [this](std::chrono::milliseconds d) { return s_.control.pause(d); });
-  else
-    send(res, *reply);
+  else send(res, *reply);
   add_cors(req, res);
 }
 

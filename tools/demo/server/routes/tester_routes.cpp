@@ -40,7 +40,8 @@ Reply answer_reply(const Call& c, Services& s) {
   if (!tester) return refused(tester.refusal());
   std::string satz;
   if (const auto it = c.body.find("satz"); it != c.body.end() && !it->is_null()) {
-    if (!it->is_string() || characters(it->get<std::string>()) > kFeedbackMax) return refused(refusal::popup_text_invalid);
+    if (!it->is_string() || characters(it->get<std::string>()) > kFeedbackMax)
+      return refused(refusal::popup_text_invalid);
     satz = it->get<std::string>();
   }
   const auto done = s.popups.answer(tester->id, c.text("id"), c.text("art"), c.text("aktion"), satz, wall_now(s.clock));
@@ -106,7 +107,8 @@ json reports_json(const Services& s) {
       }
       fields.push_back(std::move(f));
     }
-    out.push_back({{"id", r.id}, {"konto", r.account}, {"email", r.email}, {"zeit", iso_time(r.at)}, {"felder", fields}});
+    out.push_back(
+        {{"id", r.id}, {"konto", r.account}, {"email", r.email}, {"zeit", iso_time(r.at)}, {"felder", fields}});
   }
   return out;
 }

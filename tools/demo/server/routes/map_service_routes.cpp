@@ -1,11 +1,11 @@
-// Map routes: GET pois/kacheln (qvp-poi/v1), POST geocode, route-calculate and meldung
+// The map service's routes: GET pois/kacheln (qvp-poi/v1), POST geocode, route-calculate and meldung
 // (tarnholm-community/v1); and for tests GET /__control/meldungen and /__control/kacheln.
 #include <cmath>
 #include <cstdlib>
 
 #include "geocode.hpp"
-#include "map_service.hpp"
 #include "input.hpp"
+#include "map_service.hpp"
 #include "pins.hpp"
 #include "routes.hpp"
 
@@ -75,7 +75,8 @@ Reply geocode_reply(const Call& c, const MapService& map) {
 Reply route_reply(const Call& c, const MapService& map) {
   if (!map.router()) return refused(refusal::world_missing);
   const json points = c.body.value("points", json());
-  if (!points.is_array() || points.size() < 2 || points.size() > kRouteMaxPoints) return refused(refusal::points_invalid);
+  if (!points.is_array() || points.size() < 2 || points.size() > kRouteMaxPoints)
+    return refused(refusal::points_invalid);
   std::vector<LngLat> at;
   for (const json& p : points) {
     const auto pos = position(p);
@@ -107,7 +108,7 @@ Reply report_reply(const Call& c, const Account& account, MapService& map) {
 
 }  // namespace
 
-void add_map_routes(Router& router, Services& s, MapService& map) {
+void add_map_service_routes(Router& router, Services& s, MapService& map) {
   // Every map route wants a signed-in member; the token is checked before anything else.
   const auto signed_in = [&s](auto answer) {
     return [&s, answer](const Call& c) {
@@ -116,15 +117,17 @@ void add_map_routes(Router& router, Services& s, MapService& map) {
       return answer(c, *account);
     };
   };
-  router.get(kPoiV1 + "pois/kacheln", signed_in([&map](const Call& c, const Account&) { return pin_tile_reply(c, map); }));
-  router.post(kCommunityV1 + "geocode", signed_in([&map](const Call& c, const Account&) { return geocode_reply(c, map); }));
+  router.get(kPoiV1 + "pois/kacheln",
+             signed_in([&map](const Call& c, const Account&) { return pin_tile_reply(c, map); }));
+  router.post(kCommunityV1 + "geocode",
+              signed_in([&map](const Call& c, const Account&) { return geocode_reply(c, map); }));
   router.post(kCommunityV1 + "route-calculate",
               signed_in([&map](const Call& c, const Account&) { return route_reply(c, map); }));
   router.post(kCommunityV1 + "meldung",
               signed_in([&map](const Call& c, const Account& a) { return report_reply(c, a, map); }));
 }
 
-void add_map_control_routes(Router& router, Services& s, MapService& map) {
+void add_map_service_control_routes(Router& router, Services& s, MapService& map) {
   s.control.on_clear([&map] { map.reports().clear(); });
   router.get("/__control/meldungen", [&map](const Call&) { return json_reply(map.reports().list()); });
   router.get("/__control/kacheln", [&map](const Call&) { return json_reply(map.tile_stats()); });

@@ -76,7 +76,7 @@ Reply package(const Call& c, const std::string& dir) {
 
 }  // namespace
 
-void add_karten_routes(Router& router, Services&, const std::string& world_dir) {
+void add_offline_map_routes(Router& router, Services&, const std::string& world_dir) {
   // The catalogue with each package's address made absolute on the origin the request came to.
   router.get("/karten/index\\.json", [world_dir](const Call& c) {
     auto catalogue = read_catalogue(world_dir);
@@ -90,7 +90,8 @@ void add_karten_routes(Router& router, Services&, const std::string& world_dir) 
     return r;
   });
 
-  router.get("/karten/([a-z0-9][a-z0-9_-]{0,63})\\.pmtiles", [world_dir](const Call& c) { return package(c, world_dir); });
+  router.get("/karten/([a-z0-9][a-z0-9_-]{0,63})\\.pmtiles",
+             [world_dir](const Call& c) { return package(c, world_dir); });
 
   // Everything else under /karten/ (other names, "..", encoded slashes) is no package.
   router.get("/karten/.*", [](const Call&) { return refused(refusal::map_package_unknown); });

@@ -1,4 +1,4 @@
-#include "assets/percent.h"
+#include "web/percent.h"
 
 namespace qv {
 namespace {
@@ -59,10 +59,16 @@ std::string utf8_with_replacement(std::string_view bytes) {
     size_t len = 1;  // bytes consumed for this character or its invalid subpart
     bool ok = need > 0;
     for (size_t k = 1; ok && k <= need; ++k) {
-      if (i + k >= bytes.size()) { ok = false; break; }
+      if (i + k >= bytes.size()) {
+        ok = false;
+        break;
+      }
       const unsigned char c = byte(i + k);
       const unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
-      if (c < min || c > max) { ok = false; break; }
+      if (c < min || c > max) {
+        ok = false;
+        break;
+      }
       len = k + 1;
     }
     if (ok) out.append(bytes.substr(i, need + 1));

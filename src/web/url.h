@@ -20,17 +20,17 @@
 namespace qv {
 
 struct Url {
-    std::string scheme;    // lower case, without the ':'
-    std::string username;  // percent-encoded
-    std::string password;  // percent-encoded
-    std::string host;      // serialised host without port ("[::1]" for IPv6); empty when there is none
-    bool has_host = false; // "foo://" has an empty host, "foo:x" has none
-    std::optional<std::uint16_t> port;  // absent when not given or equal to the scheme's default
-    std::string path;      // serialised path ("/a/b", or the opaque path text)
-    bool opaque_path = false;           // "mailto:x", "about:blank", "data:..." and the like
-    std::optional<std::string> query;     // without the leading '?'
-    std::optional<std::string> fragment;  // without the leading '#'
-    std::string href;      // the complete serialisation
+  std::string scheme;                   // lower case, without the ':'
+  std::string username;                 // percent-encoded
+  std::string password;                 // percent-encoded
+  std::string host;                     // serialised host without port ("[::1]" for IPv6); empty when there is none
+  bool has_host = false;                // "foo://" has an empty host, "foo:x" has none
+  std::optional<std::uint16_t> port;    // absent when not given or equal to the scheme's default
+  std::string path;                     // serialised path ("/a/b", or the opaque path text)
+  bool opaque_path = false;             // "mailto:x", "about:blank", "data:..." and the like
+  std::optional<std::string> query;     // without the leading '?'
+  std::optional<std::string> fragment;  // without the leading '#'
+  std::string href;                     // the complete serialisation
 };
 
 // True for http, https, ws, wss, ftp and file.
