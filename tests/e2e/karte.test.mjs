@@ -318,7 +318,7 @@ test('the offline wish: no package gives the online map with a hint; packages gi
   assert.equal(await hinweisText(page), '');
 });
 
-test('coming back online clears a pin hint and asks again for the tile that failed', async () => {
+test('coming back online clears a pin hint, and no other, and asks again for the tile that failed', async () => {
   await demo.rule({ method: 'GET', path: KACHELN, status: 503, body: { message: 'weg' }, times: 1 });
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage(kachelMitte(7, 67, 43), 9) } });
   await page.waitForFunction(() => !document.querySelector('.kartenhinweis').hidden);
@@ -333,4 +333,12 @@ test('coming back online clears a pin hint and asks again for the tile that fail
   await page.evaluate(() => qvKarteTest.karte().panBy([10, 10], { duration: 0 }));
   await bewegt;
   assert.deepEqual(await kachelAnfragen(demo), ['7/67/43', '7/67/43']);
+
+  // Only the pin layer's network hint goes: the map's own hints stay, whatever their words.
+  await page.evaluate(() => { window.QvNav = undefined; });
+  await page.getByRole('button', { name: 'Route planen' }).click();
+  await page.waitForFunction(() => !document.querySelector('.kartenhinweis').hidden);
+  // The page's online listeners run within the dispatch.
+  await page.evaluate(() => dispatchEvent(new Event('online')));
+  assert.equal(await hinweisText(page), 'Navigation ist nicht verfügbar.');
 });

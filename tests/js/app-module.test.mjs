@@ -1,7 +1,7 @@
 // The modules of the front end as a graph: no module reaches itself through its imports, the screens
 // are imported by the entry alone (they meet through the router), and the router and the shared
-// building blocks import no screen; read from the sources' import lines. And every app module loads
-// where there is no document.
+// building blocks import no screen; read from the sources' import lines. Every app module loads
+// where there is no document, and only the page's position source asks for the location.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
