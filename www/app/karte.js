@@ -12,7 +12,7 @@ import { bibliothekenBereit, navigation } from './bibliotheken.js';
 import { kartenlage, stilWaehlen } from './karte/stil.js';
 import { kartenBauen, kartenEntfernen } from './karte/bauen.js';
 import {
-  folgenZeigen, folgenLoesen, folgenStart, folgenAus, folgeKnopf, zentrieren, pausieren, nutzerZoomt, autoZoomUmschalten,
+  folgenZeigen, folgenLoesen, folgenStart, folgenAus, folgeKnopfTipp, zentrieren, pausieren, nutzerZoomt, autoZoomUmschalten,
 } from './karte/folgen.js';
 import { kontext, navAnsicht } from './karte/navigation.js';
 
@@ -50,13 +50,13 @@ export function zeigeKarte() {
   const routeKnopf = el('button', { class: 'ortsknopf knopf-route', 'aria-label': 'Route planen', text: 'Route', onclick: route });
   const flaeche = el('div', { id: 'kartenflaeche' });
   const kasten = el('div', { class: 'kartenhinweis', hidden: '' });
-  const folgeKnopfEl = el('button', { class: 'ortsknopf', 'aria-label': 'Mein Standort folgen', text: '◎', onclick: folgeKnopf });
+  const folgeKnopf = el('button', { class: 'ortsknopf', 'aria-label': 'Mein Standort folgen', text: '◎', onclick: folgeKnopfTipp });
   let zentr = null;
-  ansicht.append(zoomKnopf, routeKnopf, flaeche, kasten, folgeKnopfEl);
+  ansicht.append(zoomKnopf, routeKnopf, flaeche, kasten, folgeKnopf);
 
   // How following shows: the follow button on, "Zentrieren" while paused, the zoom mode's label.
   function folgenAnzeigen({ zustand, an, autoZoom }) {
-    folgeKnopfEl.classList.toggle('an', an);
+    folgeKnopf.classList.toggle('an', an);
     zoomKnopf.textContent = autoZoom ? 'Zoom auto' : 'Zoom fest';
     if (zustand === 'hintergrund' && !zentr) {
       zentr = el('button', { class: 'zentrieren-unten', hidden: '', text: 'Zentrieren', onclick: zentrieren });

@@ -36,7 +36,7 @@ let abbestellen = null;
 let autoZoom = true;
 let tempoZoom = null;
 let nutzerZoom = 0;
-// How the shown build displays following ({ zustand, autoZoom } in), or null while no build shows it.
+// How the shown build displays following (given { zustand, an, autoZoom }), or null while none does.
 let anzeige = null;
 
 const ZEIGT_AN = new Set(['wartet', 'aktiv', 'hintergrund']);
@@ -145,7 +145,7 @@ export function zentrieren() {
 }
 
 // "◎": brings the camera back from a held route, else switches following on or off.
-export function folgeKnopf() {
+export function folgeKnopfTipp() {
   if (zustand === 'gehalten') zentrieren();
   else if (zustand === 'aus') folgenStart();
   else folgenAus();
