@@ -33,12 +33,25 @@ test('first start: the screen elements in order, the camera of a first start, ke
   const konsole = beobachten(page);
   await page.evaluate(() => qvKarteTest.ruhig());
   assert.deepEqual(await knoepfe(page), [
-    ['.ortsknopf', 'Zoom auto', 'Auto-Zoom umschalten', false],
-    ['.ortsknopf', 'Route', 'Route planen', false],
+    ['.ortsknopf.knopf-zoom', 'Zoom auto', 'Auto-Zoom umschalten', false],
+    ['.ortsknopf.knopf-route', 'Route', 'Route planen', false],
     ['#kartenflaeche', '', '', false],
     ['.kartenhinweis', '', '', true],
     ['.ortsknopf', '◎', 'Mein Standort folgen', false],
-    ['.ortsknopf', 'Online', 'Offline-Karte umschalten', false],
+    ['.ortsknopf.knopf-modus', 'Online', 'Offline-Karte umschalten', false],
+  ]);
+  // The round buttons in one column at the right, from the bottom "◎", mode, zoom mode, "Route";
+  // the words smaller and bold, all from the style sheet.
+  const bis = await page.evaluate(() => document.querySelector('#ansicht').getBoundingClientRect().bottom);
+  assert.deepEqual(await page.evaluate((unten) => [...document.querySelectorAll('.ortsknopf')].map((k) => {
+    const r = k.getBoundingClientRect();
+    const s = getComputedStyle(k);
+    return [k.textContent, unten - r.bottom, s.right, r.width, r.height, s.fontSize, s.fontWeight, k.getAttribute('style')];
+  }), bis), [
+    ['Zoom auto', 136, '12px', 48, 48, '11px', '700', null],
+    ['Route', 196, '12px', 48, 48, '12px', '700', null],
+    ['◎', 16, '12px', 48, 48, '22px', '400', null],
+    ['Online', 76, '12px', 48, 48, '11px', '700', null],
   ]);
   assert.deepEqual(await kamera(page), { c: [10, 51], z: 5 });
   // The demo build's raster tiles credit the data they are drawn from.
@@ -160,12 +173,17 @@ test('"Route": unavailable without the navigation screens; the context it hands 
     ansicht: window.__ctx.ansicht === document.querySelector('#ansicht'),
     position: window.__ctx.position(),
     folgt: window.__ctx.folgt(),
+    standort: window.__ctx.standort.aktiv(),
   }));
   assert.deepEqual(ctx, {
-    keys: ['ansicht', 'api', 'folgt', 'karte', 'pauseFolgen', 'position', 'positionAbwarten'], karte: true, ansicht: true, position: null, folgt: true,
+    keys: ['ansicht', 'api', 'folgt', 'karte', 'pauseFolgen', 'position', 'standort'], karte: true, ansicht: true, position: null, folgt: true, standort: true,
   });
+  // The position source's next fix comes in full; the context's position is its place.
+  const naechster = page.evaluate(() => window.__ctx.standort.naechsterFix());
   await fixMitBewegung(page, quelle, { lat: 49.05, lng: 8.45 });
   assert.deepEqual(await page.evaluate(() => window.__ctx.position()), { lat: 49.05, lng: 8.45 });
+  const fix = await naechster;
+  assert.deepEqual({ ...fix, zeit: typeof fix.zeit }, { lat: 49.05, lng: 8.45, genauigkeit: 5, hoehe: null, tempo: null, richtung: null, zeit: 'number' });
 
   // pauseFolgen: a true value holds the camera (the follow button plain, no "Zentrieren"), also
   // after a user's drag; a false one follows again.
@@ -300,7 +318,7 @@ test('the offline wish: no package gives the online map with a hint; packages gi
   assert.equal(await hinweisText(page), '');
 });
 
-test('coming back online clears a pin hint and asks again for the tile that failed', async () => {
+test('coming back online clears a pin hint, and no other, and asks again for the tile that failed', async () => {
   await demo.rule({ method: 'GET', path: KACHELN, status: 503, body: { message: 'weg' }, times: 1 });
   const page = await karteOeffnen(suite, demo, { speicher: { qv_kartenlage: lage(kachelMitte(7, 67, 43), 9) } });
   await page.waitForFunction(() => !document.querySelector('.kartenhinweis').hidden);
@@ -315,4 +333,12 @@ test('coming back online clears a pin hint and asks again for the tile that fail
   await page.evaluate(() => qvKarteTest.karte().panBy([10, 10], { duration: 0 }));
   await bewegt;
   assert.deepEqual(await kachelAnfragen(demo), ['7/67/43', '7/67/43']);
+
+  // Only the pin layer's network hint goes: the map's own hints stay, whatever their words.
+  await page.evaluate(() => { window.QvNav = undefined; });
+  await page.getByRole('button', { name: 'Route planen' }).click();
+  await page.waitForFunction(() => !document.querySelector('.kartenhinweis').hidden);
+  // The page's online listeners run within the dispatch.
+  await page.evaluate(() => dispatchEvent(new Event('online')));
+  assert.equal(await hinweisText(page), 'Navigation ist nicht verfügbar.');
 });

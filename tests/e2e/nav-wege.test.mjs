@@ -30,19 +30,23 @@ const meter = (m) => (m >= 1000 ? `${Math.floor(Math.round(m / 100) / 10)},${Mat
 const routeRegel = (pts, weitere = {}) => ({ method: 'POST', path: TC + 'route-calculate', status: 200, body: { points: pts }, ...weitere });
 
 // Runs in the page before its scripts: the location watches the page holds, as the platform sees
-// them, and window.__fix(fix), which hands every running watch a fix the sensor would never send.
+// them, how many it has started and cleared (window.__zaehler), and window.__fix(fix), which hands
+// every running watch a fix the sensor would never send.
 function watchesZaehlen() {
   const g = navigator.geolocation;
   const starten = g.watchPosition.bind(g);
   const stoppen = g.clearWatch.bind(g);
   window.__watches = new Map();
+  window.__zaehler = { gestartet: 0, beendet: 0 };
   g.watchPosition = (ok, ...a) => {
     const id = starten(ok, ...a);
     window.__watches.set(id, ok);
+    window.__zaehler.gestartet += 1;
     return id;
   };
   g.clearWatch = (id) => {
     window.__watches.delete(id);
+    window.__zaehler.beendet += 1;
     stoppen(id);
   };
   window.__fix = (fix) => { for (const ok of window.__watches.values()) ok(fix); };
@@ -206,6 +210,35 @@ test('leaving the map tab stops the location watch when no trip runs; "◎" on r
   assert.equal(await page.evaluate(() => window.__watches.size), 0);
   await zurKarte(page);
   assert.equal(await page.evaluate(() => document.querySelector('[aria-label="Mein Standort folgen"]').classList.contains('an')), false);
+});
+
+test('a trip holds the one watch behind another tab and lets it go when it ends; without a trip leaving the tab clears it', async () => {
+  const { page, quelle } = await fahrtLos();
+  const zaehler = () => page.evaluate(() => ({ ...window.__zaehler, laufen: window.__watches.size }));
+  assert.deepEqual(await zaehler(), { gestartet: 1, beendet: 0, laufen: 1 });
+
+  // Behind the fault finder the trip's own hold keeps the watch: its fixes bring the trip to its
+  // end, which lets the watch go at once.
+  await weg(page, 'handbuch', 'Fehlersuche');
+  await quelle.fix(nord(1500));
+  await quelle.fix(nord(2000));
+  assert.deepEqual(await zaehler(), { gestartet: 1, beendet: 0, laufen: 1 });
+  await quelle.fix(ROUTE.at(-1));
+  await page.waitForFunction(() => !QvNav.laeuft());
+  assert.deepEqual(await zaehler(), { gestartet: 1, beendet: 1, laufen: 0 });
+
+  // Following on the map: the mode button's rebuild keeps following and its watch; leaving for
+  // another tab clears it.
+  await zurKarte(page);
+  await page.getByRole('button', { name: 'Mein Standort folgen' }).click();
+  assert.deepEqual(await zaehler(), { gestartet: 2, beendet: 1, laufen: 1 });
+  const n = await page.evaluate(() => window.__karten.length);
+  await page.getByRole('button', { name: 'Offline-Karte umschalten' }).click();
+  await page.waitForFunction((k) => window.__karten.length > k, n);
+  assert.equal(await page.evaluate(() => document.querySelector('[aria-label="Mein Standort folgen"]').classList.contains('an')), true);
+  assert.deepEqual(await zaehler(), { gestartet: 2, beendet: 1, laufen: 1 });
+  await weg(page, 'konto', 'Konto');
+  assert.deepEqual(await zaehler(), { gestartet: 2, beendet: 2, laufen: 0 });
 });
 
 test('a refused session during a trip ends it and shows sign-in once; background events leave the typed text', async () => {

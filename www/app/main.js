@@ -3,7 +3,9 @@
 import { rahmen } from './rahmen.js';
 import { eintragen } from './wege.js';
 import { tab, start } from './tabs.js';
-import { zeigeKarte, netzBeobachten, navigationBeenden } from './karte.js';
+import { zeigeKarte, gezeigteKarte } from './karte.js';
+import { navigationBeenden } from './karte/navigation.js';
+import { netzBeobachten } from './karte/netzwechsel.js';
 import { zeigeHandbuch } from './handbuch.js';
 import { zeigeKonto, zeigeDaten, zeigeLoeschen } from './konto.js';
 import { zeigeBedingungen } from './beta.js';
@@ -44,7 +46,7 @@ for (const b of rahmen.leiste.querySelectorAll('button')) {
 // Registered here, before start: going offline and coming back online (map tab), the screenshot
 // event (problem report) and the pop-up schedule.
 // ---------------------------------------------------------------------------------------------
-netzBeobachten();
+netzBeobachten(gezeigteKarte);
 screenshotHoeren();
 popPlan();
 

@@ -125,7 +125,7 @@ export function kachelnLaden() {
     } catch (e) {
       angefragt.delete(k);
       if (istAbgewiesen(e)) abgemeldet = true;
-      else if (rahmen.karte === karte && daten === punkteDaten) hinweis('Pins nicht erreichbar. Eventuell kein Netz.');
+      else if (rahmen.karte === karte && daten === punkteDaten) hinweis('Pins nicht erreichbar. Eventuell kein Netz.', 'netz');
     }
   });
   if (!anfragen.length) return Promise.resolve();

@@ -51,6 +51,7 @@ export function fahrtStart() {
     zoom: undefined,
     rechnet: false,
     melden: null,
+    standortEnde: standortHalten(),
   };
   nav.st = fahrt;
   nav.ctx.pauseFolgen(false);
@@ -61,6 +62,14 @@ export function fahrtStart() {
   fahrt.timer = setInterval(tick, TAKT_MS);
   sag(L('Navigation gestartet.'));
   tick();
+}
+
+// The trip's own subscription to the context's position source, so that the watch runs for as long
+// as the trip does, whichever screen is shown; returns its end, or null for a context without a source.
+// The tick reads the last fix through the context, so the fixes need no handling here.
+function standortHalten() {
+  const standort = nav.ctx.standort;
+  return standort ? standort.abonnieren(() => {}) : null;
 }
 
 export function tick() {
@@ -196,6 +205,8 @@ export function fahrtEnde({ gespeichertLassen = false } = {}) {
   st.timer = null;
   wachSperreLoesen(st.wake);
   st.wake = null;
+  if (st.standortEnde) st.standortEnde();
+  st.standortEnde = null;
   schweigen();
   window.removeEventListener('online', wiederOnline);
   schliessen();

@@ -50,10 +50,11 @@ async function zielSuchen(planer, eingabe, info, los) {
   let start = nav.ctx.position();
   // A watch that has not reported yet: the search goes on with its first fix, unless a newer
   // search or the closing of the planner came first.
-  for (let warten; !start && (warten = positionAbwarten()); ) {
+  for (let warten; !start && (warten = ersterFix()); ) {
     zeige(L('Warte auf deinen Standort …'));
     los.hidden = true;
-    start = (await warten) || nav.ctx.position();
+    await warten;
+    start = nav.ctx.position();
     if (!offen() || planer.suche !== suche) return;
   }
   if (!start) return zeige(L('Ich brauche deinen Standort. Tippe zuerst auf ◎.'));
@@ -81,9 +82,11 @@ async function zielSuchen(planer, eingabe, info, los) {
   }
 }
 
-// The context's wait for the first fix of a running watch, or null (no watch, or a context without it).
-function positionAbwarten() {
-  return typeof nav.ctx.positionAbwarten === 'function' ? nav.ctx.positionAbwarten() : null;
+// The wait for the next fix of the context's position source while its watch runs, or null (no watch,
+// or a context without a position source).
+function ersterFix() {
+  const standort = nav.ctx.standort;
+  return standort && standort.aktiv() ? standort.naechsterFix() : null;
 }
 
 // "Letzte Fahrt fortsetzen": the saved trip goes straight from the planner to the guidance.

@@ -4,7 +4,9 @@
 // The core is the page's one instance (/nav.js runs first); its language setting lives in it.
 export const K = globalThis.QvNavKern;
 
-// ctx: {karte, ansicht, api, position, folgt, pauseFolgen} from the map tab, the latest one handed over.
+// ctx: {karte, ansicht, api, position, folgt, pauseFolgen, standort} from the map tab, the latest one
+// handed over; `standort` is the page's position source (subscriptions, the next fix), absent in a
+// context without one.
 // st: the planner record {blatt, ziel, name, route} or the trip record of fahrt.js, or null.
 export const nav = { ctx: null, st: null };
 
