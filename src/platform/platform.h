@@ -58,7 +58,7 @@ struct WindowOptions {
   std::filesystem::path data_dir;        // profile: storage, databases, cache; must exist
   bool autoplay_without_gesture = true;  // page may start sound on its own
   std::string start_script;              // runs in every page before the page's scripts
-  std::vector<std::string> message_channels;  // names of the page's one-way channels to the shell
+  std::vector<std::string> message_channels;  // names of the page's channels to the shell
   std::string asset_scheme;              // requests to <scheme>:// go to on_asset_request
   std::string start_address;             // first page
 
