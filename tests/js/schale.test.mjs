@@ -2,9 +2,9 @@
 // through the real shell is tested in tests/desktop/schale.test.mjs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { frageSchale, OHNE_SCHALE } from '../../www/app/schale.js';
+import { frageSchale } from '../../www/app/schale.js';
 
 test('without the shell a question is refused at once, in German', async () => {
-  await assert.rejects(frageSchale('platz'), (e) => e instanceof Error && e.message === OHNE_SCHALE);
-  assert.equal(OHNE_SCHALE, 'Das geht nur in der Quarvel-Anwendung.');
+  await assert.rejects(frageSchale('platz'),
+    (e) => e instanceof Error && e.message === 'Das geht nur in der Quarvel-Anwendung.');
 });

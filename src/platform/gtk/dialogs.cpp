@@ -19,11 +19,10 @@ void choose_file(GtkWindow* parent, GtkFileChooserAction action, const char* acc
   if (!dialog.suggested_name.empty())
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), dialog.suggested_name.c_str());
   if (!dialog.patterns.empty()) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, dialog.filter_name.c_str());
-    for (const auto& pattern : dialog.patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
-    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);  // takes a reference of its own
-    g_object_unref(filter);
+    GObjectPtr<GtkFileFilter> filter(gtk_file_filter_new());
+    gtk_file_filter_set_name(filter.get(), dialog.filter_name.c_str());
+    for (const auto& pattern : dialog.patterns) gtk_file_filter_add_pattern(filter.get(), pattern.c_str());
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter.get());  // takes a reference of its own
   }
   g_signal_connect_data(
       chooser, "response", G_CALLBACK(+[](GtkNativeDialog* native, int response, gpointer data) {
@@ -33,11 +32,9 @@ void choose_file(GtkWindow* parent, GtkFileChooserAction action, const char* acc
           GCharPtr chosen(file ? g_file_get_path(file.get()) : nullptr);
           if (chosen) path = chosen.get();
         }
-        // The dialog holds the last reference to itself and to this handler's data.
+        // Ours is the dialog's last reference; the handler's data goes with the dialog.
         GObjectPtr<GtkNativeDialog> owned(native);
-        const FileChoice done = *static_cast<FileChoice*>(data);
-        g_signal_handlers_disconnect_by_data(native, data);
-        done(path);
+        (*static_cast<FileChoice*>(data))(path);
       }),
       new FileChoice(std::move(done)), +[](gpointer data, GClosure*) { delete static_cast<FileChoice*>(data); },
       G_CONNECT_DEFAULT);
