@@ -8,9 +8,9 @@ import http from 'node:http';
 import { mkdirSync, writeFileSync, statfsSync } from 'node:fs';
 import path from 'node:path';
 import {
-  startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, click, x, startReportServer,
+  startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, click, x, startReportServer,
 } from './lib/desktop.mjs';
-import { waitFor } from '../lib/warten.mjs';
+import { waitFor, withinLimit } from '../lib/warten.mjs';
 
 // The buttons of the fixture page's second column (see fixture/index.html).
 const KNOPF = { platz: [680, 65], speichern: [680, 145], oeffnen: [680, 225], unbekannt: [680, 305], fremd: [680, 385] };
@@ -59,9 +59,9 @@ async function mitFixture(tat) {
   try {
     await waitFor(() => server.reports('loaded').length > 0, 'the test page to report');
     const id = await shellFenster(xvfb.display);
-    await tat({ home, id });
+    await tat({ home, id, shell });
   } finally {
-    shell.child.kill('SIGKILL');
+    if (shell.child.exitCode === null && shell.child.signalCode === null) shell.child.kill('SIGKILL');
     await shell.exited;
     server.requests.length = 0;
     home.remove();
@@ -125,6 +125,22 @@ test('"oeffnen": the open dialog, answered with a typed path, then cancelled wit
     await dialog('Track öffnen');
     await x('xdotool', ['key', 'Escape'], xvfb.display);
     assert.deepEqual((await waitFor(() => antwort('oeffnen'), 'the cancelled dialog')).ergebnis, { abgebrochen: true });
+  });
+});
+
+test('the dialogs are modal: the window does not close while one is open, and closes as always after it', async () => {
+  await mitFixture(async ({ id, shell }) => {
+    await click(xvfb.display, id, ...KNOPF.oeffnen);
+    await dialog('Track öffnen');
+    await closeWindow(xvfb.display, id);
+    // The window's close reaches the shell before the key that cancels the dialog.
+    await x('xdotool', ['key', 'Escape'], xvfb.display);
+    assert.deepEqual((await waitFor(() => antwort('oeffnen'), 'the cancelled dialog')).ergebnis, { abgebrochen: true });
+    assert.deepEqual(await windowsNamed(xvfb.display, 'Quarvel'), [id]);
+
+    await closeWindow(xvfb.display, id);
+    const { code, signal, stderr } = await withinLimit(shell.exited, 60000, 'the shell to end');
+    assert.deepEqual({ code, signal }, { code: 0, signal: null }, stderr);
   });
 });
 
