@@ -1,7 +1,7 @@
 // The page asks the shell and gets an answer, in the real window: the fixture page's buttons ask
 // for the free space and for the two file dialogs, the dialogs are answered from outside (a typed
-// path and Return, or Escape), and what the page got is read from its reports. A page of another
-// origin asks too and gets nothing.
+// path and Return, or Escape) and hold the window while they are open, and what the page got is
+// read from its reports. A page of another origin asks too and gets nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
