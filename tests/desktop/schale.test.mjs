@@ -1,7 +1,8 @@
 // The page asks the shell and gets an answer, in the real window: the fixture page's buttons ask
 // for the free space and for the two file dialogs, the dialogs are answered from outside (a typed
 // path and Return, or Escape) and hold the window while they are open, and what the page got is
-// read from its reports. A page of another origin asks too and gets nothing.
+// read from its reports. A page of another origin asks too and gets nothing. And the other way
+// round, page events from the backend with and without a detail (page-event-probe).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
@@ -153,4 +154,22 @@ test('a page of another origin may ask but gets no answer, no dialog and no erro
     assert.deepEqual(await windowsNamed(xvfb.display, 'Fremd speichern'), []);
     assert.deepEqual(server.reports('fremd-antwort'), []);
   });
+});
+
+test('a page event reaches the page as a plain Event, or with a JSON detail as a CustomEvent', async () => {
+  const home = makeHome();
+  const probe = startShell('page-event-probe', shellEnv(xvfb.display, home));
+  try {
+    const ereignisse = await waitFor(() => server.reports('seitenereignis').length >= 2 && server.reports('seitenereignis'),
+      'the two page events');
+    assert.deepEqual(ereignisse.map(({ art, detail }) => ({ art, detail })), [
+      { art: 'Event', detail: null },
+      { art: 'CustomEvent', detail: { text: '"zitiert" \\ Zeile\n</script> Grüße', zahlen: [1, 2.5, null] } },
+    ]);
+  } finally {
+    probe.child.kill('SIGKILL');
+    await probe.exited;
+    server.requests.length = 0;
+    home.remove();
+  }
 });
