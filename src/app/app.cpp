@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <system_error>
 
 #include "assets/embedded.h"
 #include "web/internal_origin.h"
+#include "app/page_requests.h"
+#include "app/shell_requests.h"
 #include "app/update_check.h"
 #include "app/window_features.h"
 #include "location/drive.h"
@@ -84,7 +87,6 @@ SetupResult setup(const AppHandle& app) {
   window.user_agent = config.user_agent;
   window.data_dir = app.platform().user_data_root() / config.app_id;
   window.start_script = start_scripts();
-  window.message_channels = {kOpenChannel, WindowFeatures::kTripChannel};
   window.asset_scheme = std::string(kAssetScheme);
   window.start_address = internal_origin() + "/index.html";
   window.on_asset_request = [app](const std::string& address) { return app.assets().answer(address); };
@@ -96,14 +98,32 @@ SetupResult setup(const AppHandle& app) {
   window.on_new_window = [new_window_app](const std::string& address) {
     new_window_app.open_external(address);
   };
-  // Only pages of the front end itself may hand addresses over or hold the computer awake.
-  window.on_message = [navigation_app, features](const std::string& channel, const std::string& page_address,
-                                                 const std::string& message) {
-    if (channel == WindowFeatures::kTripChannel) features->trip_message(page_address, message);
-    else if (is_internal_address(page_address)) navigation_app.open_external(message);
+  // The page's channels to the shell. Only pages of the front end itself may hand addresses
+  // over, hold the computer awake or ask the shell; each handler checks the sender.
+  auto requests = std::make_shared<PageRequests>(app.platform(), shell_requests(app.platform(), window.data_dir));
+  using Channel = std::function<void(const std::string& page_address, const std::string& message)>;
+  const std::map<std::string, Channel> channels = {
+      {kOpenChannel,
+       [navigation_app](const std::string& page_address, const std::string& message) {
+         if (is_internal_address(page_address)) navigation_app.open_external(message);
+       }},
+      {WindowFeatures::kTripChannel,
+       [features](const std::string& page_address, const std::string& message) {
+         features->trip_message(page_address, message);
+       }},
+      {PageRequests::kChannel,
+       [requests](const std::string& page_address, const std::string& message) {
+         requests->message(page_address, message);
+       }},
   };
-  window.on_page_event = [features](platform::PageEvent event, const std::string& page_address) {
+  for (const auto& [name, handler] : channels) window.message_channels.push_back(name);
+  window.on_message = [channels](const std::string& channel, const std::string& page_address,
+                                 const std::string& message) {
+    if (const auto handler = channels.find(channel); handler != channels.end()) handler->second(page_address, message);
+  };
+  window.on_page_event = [features, requests](platform::PageEvent event, const std::string& page_address) {
     features->page_event(event, page_address);
+    requests->page_event(event);
   };
   window.on_key = [features](const platform::KeyPress& key) { return features->key(key); };
   window.on_wheel = [features](int notches, const platform::Modifiers& modifiers) {

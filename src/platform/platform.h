@@ -1,7 +1,8 @@
 #pragma once
 // The one interface between the shell and the desktop it runs on: a window holding a web
-// view, the system's URL handler, the page's position, a message dialog, background work,
-// starting programs, snapshots, keeping the computer awake and the one-window rule.
+// view, the system's URL handler, the page's position, a message dialog and file dialogs,
+// background work, starting programs, snapshots, keeping the computer awake and the one-window
+// rule.
 // Each backend lives in its own folder (gtk/: GTK 4 + WebKitGTK 6.0). No toolkit type
 // appears above this header.
 #include <filesystem>
@@ -57,7 +58,7 @@ struct WindowOptions {
   std::filesystem::path data_dir;        // profile: storage, databases, cache; must exist
   bool autoplay_without_gesture = true;  // page may start sound on its own
   std::string start_script;              // runs in every page before the page's scripts
-  std::vector<std::string> message_channels;  // names of the page's one-way channels to the shell
+  std::vector<std::string> message_channels;  // names of the page's channels to the shell
   std::string asset_scheme;              // requests to <scheme>:// go to on_asset_request
   std::string start_address;             // first page
 
@@ -91,6 +92,18 @@ struct MessageDialog {
   std::string link_text;  // shown as a link inside `details`; empty for none
   std::string link_address;
 };
+
+// A file dialog of the window. The filter offers only files matching one of `patterns` ("*.gpx")
+// under `filter_name` ("GPX-Dateien"); without patterns every file is offered.
+struct FileDialog {
+  std::string title;
+  std::string suggested_name;  // the save dialog's proposed file name; empty for none
+  std::string filter_name;
+  std::vector<std::string> patterns;
+};
+
+// The path the user chose in a file dialog, or nothing when the dialog was cancelled.
+using FileChoice = std::function<void(std::optional<std::filesystem::path> path)>;
 
 // The web-view runtime the backend needs, as named to the user when it is missing.
 struct RuntimeInfo {
@@ -142,8 +155,18 @@ class Platform {
   // thread with it as PNG bytes, or with nothing when no picture could be taken.
   virtual void snapshot(std::function<void(std::optional<std::string> png)> done) = 0;
 
-  // Raises the window event `name` (a plain Event, no data) in the page shown right now.
-  virtual void raise_page_event(const std::string& name) = 0;
+  // Raises the window event `name` in the page shown right now: a plain Event, or with
+  // `detail_json` (a JSON text) a CustomEvent whose `detail` is that value.
+  virtual void raise_page_event(const std::string& name, const std::string& detail_json = "") = 0;
+
+  // Runs `script` in the page shown right now, in the page's own world, and does not wait for it.
+  virtual void run_page_script(const std::string& script) = 0;
+
+  // Show a dialog modal to the window for a file to write or to read and return at once; `done`
+  // is called on the event loop's thread when it is answered, with nothing when it was cancelled
+  // (or could not be shown).
+  virtual void choose_file_to_save(const FileDialog& dialog, FileChoice done) = 0;
+  virtual void choose_file_to_open(const FileDialog& dialog, FileChoice done) = 0;
 
   // Sets the page's zoom: 1 is 100 %.
   virtual void set_page_zoom(double level) = 0;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "fake_platform.h"
 #include "location/drive.h"
 #include "location/embedded_drive.h"
 
@@ -14,57 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Error;
-
-struct RecordingPlatform : platform::Platform {
-  fs::path data_root;
-  std::optional<Error> run_error;
-  std::optional<Error> window_error;
-  bool setup_result = true;
-
-  std::optional<platform::WindowOptions> window;
-  std::vector<std::string> opened;
-  std::vector<platform::MessageDialog> dialogs;
-
-  platform::RuntimeInfo web_view_runtime() override { return {"Test", "https://runtime.example/get"}; }
-  std::optional<Error> run(const std::function<bool()>& setup) override {
-    if (run_error) return run_error;
-    setup_result = setup();
-    return std::nullopt;
-  }
-  std::optional<Error> create_window(const platform::WindowOptions& options) override {
-    if (window_error) return window_error;
-    window = options;
-    return std::nullopt;
-  }
-  fs::path user_data_root() override { return data_root; }
-  bool open_with_system(const std::string& address) override {
-    opened.push_back(address);
-    return true;
-  }
-  void show_message_dialog(const platform::MessageDialog& d) override { dialogs.push_back(d); }
-  // Background work is kept, not run: the update check has tests of its own.
-  std::vector<std::function<void()>> background;
-  void run_in_background(std::function<void()> task) override { background.push_back(std::move(task)); }
-  void close_windows_then(std::function<void()>) override {}
-  bool start_program(const fs::path&, const std::vector<std::string>&) override { return false; }
-  void snapshot(std::function<void(std::optional<std::string>)>) override {}
-  void raise_page_event(const std::string&) override {}
-  void set_page_zoom(double) override {}
-  bool keep_awake(const std::string&) override { return true; }
-  void allow_sleep() override {}
-  int presented = 0;
-  void present_window() override { ++presented; }
-  fs::path pictures_folder() override { return data_root / "Bilder"; }
-  // Another process owns the data folder when this is false.
-  bool folder_free = true;
-  std::vector<fs::path> claimed;
-  std::function<void()> on_second_start;
-  bool claim_folder(const fs::path& folder, std::function<void()> second) override {
-    claimed.push_back(folder);
-    on_second_start = std::move(second);
-    return folder_free;
-  }
-};
 
 class AppTest : public ::testing::Test {
  protected:
@@ -83,7 +34,7 @@ class AppTest : public ::testing::Test {
   }
 
   fs::path root;
-  RecordingPlatform p;
+  FakePlatform p;
   Config config = build_config();
   std::string diagnostics;
 };
@@ -106,10 +57,11 @@ TEST_F(AppTest, DescribesTheMainWindowAndCreatesTheDataFolder) {
   EXPECT_EQ(w.data_dir, p.data_root / "app.quarvel.probe");
   EXPECT_TRUE(fs::is_directory(w.data_dir));
   EXPECT_NE(w.start_script.find("addEventListener('click'"), std::string::npos);
-  EXPECT_EQ(w.message_channels, (std::vector<std::string>{"qvOpen", "qvFahrt"}));
+  EXPECT_EQ(w.message_channels, (std::vector<std::string>{"qvFahrt", "qvFrage", "qvOpen"}));
   EXPECT_NE(w.start_script.find("qvOpen"), std::string::npos);
+  EXPECT_NE(w.start_script.find("messageHandlers.qvFrage"), std::string::npos);
   EXPECT_EQ(p.background.size(), 1u);  // the update check, handed off and not awaited
-  EXPECT_EQ(p.claimed, (std::vector<fs::path>{w.data_dir}));
+  EXPECT_EQ(p.calls_to("claim"), (std::vector<std::string>{w.data_dir.string()}));
   EXPECT_TRUE(w.on_page_event && w.on_key && w.on_wheel);
 }
 
@@ -118,16 +70,16 @@ TEST_F(AppTest, ASecondStartOnTheSameDataFolderShowsTheFirstWindowAndEndsWith0) 
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(diagnostics, "");
   EXPECT_FALSE(p.window);
-  EXPECT_FALSE(p.setup_result);  // the loop ends at once, no window stays
+  EXPECT_EQ(p.setup_result, false);  // the loop ends at once, no window stays
   EXPECT_TRUE(p.background.empty());
 
   // The owner brings its window to the front when a later start knocks.
-  RecordingPlatform owner;
+  FakePlatform owner;
   owner.data_root = p.data_root;
   ASSERT_EQ(run_app(owner, build_config()), 0);
   ASSERT_TRUE(owner.on_second_start);
   owner.on_second_start();
-  EXPECT_EQ(owner.presented, 1);
+  EXPECT_EQ(std::ranges::count(owner.calls, "present window"), 1);
 }
 
 TEST_F(AppTest, HandlersKeepTheWindowOnTheFrontEnd) {
@@ -136,33 +88,56 @@ TEST_F(AppTest, HandlersKeepTheWindowOnTheFrontEnd) {
 
   EXPECT_TRUE(w.on_navigation("quarvel://localhost/index.html"));
   EXPECT_TRUE(w.on_navigation("about:blank"));
-  EXPECT_TRUE(p.opened.empty());
+  EXPECT_TRUE(p.calls_to("open").empty());
 
   EXPECT_FALSE(w.on_navigation("https://example.com/x"));
   EXPECT_FALSE(w.on_navigation("mailto:a@example.com"));
   EXPECT_FALSE(w.on_navigation("about:blank#x"));       // cancelled, nothing opens
   EXPECT_FALSE(w.on_navigation("file:///etc/passwd"));  // cancelled, nothing opens
   EXPECT_FALSE(w.on_navigation("blob:quarvel://localhost/1"));
-  EXPECT_EQ(p.opened, (std::vector<std::string>{"https://example.com/x", "mailto:a@example.com"}));
+  EXPECT_EQ(p.calls_to("open"), (std::vector<std::string>{"https://example.com/x", "mailto:a@example.com"}));
 
   // New windows are never created; even internal addresses go to the system's browser.
-  p.opened.clear();
+  p.calls.clear();
   w.on_new_window("http://quarvel.localhost/index.html");
   w.on_new_window("geo:52.5,13.4");
   w.on_new_window("javascript:alert(1)");
-  EXPECT_EQ(p.opened, (std::vector<std::string>{"http://quarvel.localhost/index.html", "geo:52.5,13.4"}));
+  EXPECT_EQ(p.calls_to("open"), (std::vector<std::string>{"http://quarvel.localhost/index.html", "geo:52.5,13.4"}));
 
   // Messages are taken only from pages of the front end.
-  p.opened.clear();
+  p.calls.clear();
   w.on_message("qvOpen", "quarvel://localhost/index.html", "https://example.com/datenschutz");
   w.on_message("qvOpen", "quarvel://localhost/index.html", "file:///etc/passwd");
   w.on_message("qvOpen", "https://evil.example/", "https://example.com/phish");
   w.on_message("qvFahrt", "quarvel://localhost/index.html", "https://example.com/not-for-this-channel");
-  EXPECT_EQ(p.opened, (std::vector<std::string>{"https://example.com/datenschutz"}));
+  EXPECT_EQ(p.calls_to("open"), (std::vector<std::string>{"https://example.com/datenschutz"}));
 
   const auto answer = w.on_asset_request("quarvel://localhost/app.js");
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(answer.content_type, "text/javascript");
+}
+
+TEST_F(AppTest, ThePagesRequestsReachTheShellsTableOnlyFromTheFrontEnd) {
+  ASSERT_EQ(run(), 0);
+  const auto& w = *p.window;
+  w.on_page_event(platform::PageEvent::replaced, "quarvel://localhost/index.html");
+  w.on_page_event(platform::PageEvent::loaded, "quarvel://localhost/index.html");
+  p.calls.clear();
+
+  w.on_message("qvFrage", "https://evil.example/", R"({"id":1,"name":"speichern"})");
+  w.on_message("qvFrage", "quarvel://localhost/index.html", R"({"id":2,"name":"speichern","daten":{"titel":"Track speichern"}})");
+  EXPECT_EQ(p.calls, (std::vector<std::string>{"file dialog to save Track speichern"}));
+  p.choose(std::nullopt);
+  EXPECT_EQ(p.calls_to("script"),
+            (std::vector<std::string>{R"(window.qvSchale?.antwort(2, {"ergebnis":{"abgebrochen":true}});)"}));
+
+  // The free space is that of the data folder's file system.
+  p.calls.clear();
+  w.on_message("qvFrage", "quarvel://localhost/index.html", R"({"id":3,"name":"platz"})");
+  const auto scripts = p.calls_to("script");
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_NE(scripts[0].find(R"("gesamt":)" + std::to_string(fs::space(w.data_dir).capacity)), std::string::npos)
+      << scripts[0];
 }
 
 TEST_F(AppTest, PositionOnlyForTheFrontEndAndFromTheBuiltInDriveWhenThereIsOne) {
@@ -199,7 +174,7 @@ TEST_F(AppTest, EventLoopThatCannotStartEndsWith101) {
 TEST_F(AppTest, WindowThatCannotBeCreatedFailsSetup) {
   p.window_error = Error{Error::Kind::failed, "no web view"};
   EXPECT_EQ(run(), 101);
-  EXPECT_FALSE(p.setup_result);  // the platform closes every window
+  EXPECT_EQ(p.setup_result, false);  // the platform closes every window
   EXPECT_EQ(diagnostics, "Failed to setup app: no web view\n");
   EXPECT_TRUE(p.dialogs.empty());
   EXPECT_TRUE(p.background.empty());  // no update check without a window

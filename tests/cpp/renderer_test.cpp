@@ -1,5 +1,5 @@
 // How the window and the web view draw where no graphics processor can.
-#include "platform/renderer.h"
+#include "platform/gtk/renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 
 #include "app/update_check.h"
 #include "update/minisign.h"
+#include "fake_platform.h"
 #include "update_support.h"
 
 namespace qv::update {
@@ -297,36 +298,14 @@ TEST(UpdaterConfigTest, FromTheBuildConfiguration) {
 
 // The task as setup starts it: the application's windows are closed before the installer
 // starts; when it cannot start, its folder goes and the task ends without a word.
-struct StubPlatform : platform::Platform {
-  std::vector<std::string> events;
+struct InstallerPlatform : FakePlatform {
   std::vector<std::string> started;
-  platform::RuntimeInfo web_view_runtime() override { return {}; }
-  std::optional<platform::Error> run(const std::function<bool()>&) override { return std::nullopt; }
-  std::optional<platform::Error> create_window(const platform::WindowOptions&) override { return std::nullopt; }
-  fs::path user_data_root() override { return {}; }
-  bool open_with_system(const std::string&) override { return false; }
-  void show_message_dialog(const platform::MessageDialog&) override {}
-  void run_in_background(std::function<void()>) override {}
-  void close_windows_then(std::function<void()> then) override {
-    events.push_back("close windows");
-    then();
-    events.push_back("loop ends");
-  }
   bool start_program(const fs::path& program, const std::vector<std::string>& arguments) override {
-    events.push_back("start");
     started.push_back(program.string());
     for (const auto& a : arguments) started.push_back(a);
     EXPECT_TRUE(fs::exists(program));
-    return false;
+    return FakePlatform::start_program(program, arguments);
   }
-  void snapshot(std::function<void(std::optional<std::string>)>) override {}
-  void raise_page_event(const std::string&) override {}
-  void set_page_zoom(double) override {}
-  bool keep_awake(const std::string&) override { return false; }
-  void allow_sleep() override {}
-  void present_window() override {}
-  fs::path pictures_folder() override { return {}; }
-  bool claim_folder(const fs::path&, std::function<void()>) override { return true; }
 };
 
 TEST_F(UpdaterTest, TheBackgroundTaskClosesTheWindowsBeforeStartingTheInstaller) {
@@ -340,7 +319,7 @@ TEST_F(UpdaterTest, TheBackgroundTaskClosesTheWindowsBeforeStartingTheInstaller)
   config.update_target = "linux";
   config.update_arch = "x86_64";
   config.installer_kind = "elf";
-  StubPlatform platform;
+  InstallerPlatform platform;
 
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
@@ -348,8 +327,9 @@ TEST_F(UpdaterTest, TheBackgroundTaskClosesTheWindowsBeforeStartingTheInstaller)
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
-  EXPECT_EQ(platform.events, (std::vector<std::string>{"close windows", "start", "loop ends"}));
   ASSERT_EQ(platform.started.size(), 3u);
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{"close windows", "start " + platform.started[0] + " --passive --update",
+                                                      "loop ends"}));
   const fs::path program = platform.started[0];
   EXPECT_EQ(program.filename(), "quarvel-setup.run");
   EXPECT_EQ(program.parent_path().parent_path(), fs::temp_directory_path());
@@ -359,10 +339,10 @@ TEST_F(UpdaterTest, TheBackgroundTaskClosesTheWindowsBeforeStartingTheInstaller)
 
   // A build without a key never asks the release server.
   config.update_public_key.clear();
-  StubPlatform keyless;
+  InstallerPlatform keyless;
   const auto before = server.requests().size();
   run_update_check(AppHandle(keyless, config));
-  EXPECT_TRUE(keyless.events.empty());
+  EXPECT_TRUE(keyless.calls.empty());
   EXPECT_EQ(server.requests().size(), before);
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "app/shortcuts.h"
+#include "fake_platform.h"
 
 namespace qv {
 namespace {
@@ -88,41 +89,6 @@ TEST(Shortcuts, ScreenshotFileName) {
   EXPECT_EQ(screenshot_file_name(t), "Quarvel 2026-01-01 00-00-00.png");
 }
 
-// Records what the features ask of the desktop, in order.
-struct FakePlatform : platform::Platform {
-  std::vector<std::string> calls;
-  bool can_keep_awake = true;
-  fs::path pictures;
-  std::optional<std::string> picture = std::string("\x89PNG fake", 9);
-  std::function<void(std::optional<std::string>)> pending_snapshot;
-
-  platform::RuntimeInfo web_view_runtime() override { return {}; }
-  std::optional<platform::Error> run(const std::function<bool()>&) override { return std::nullopt; }
-  std::optional<platform::Error> create_window(const platform::WindowOptions&) override { return std::nullopt; }
-  fs::path user_data_root() override { return {}; }
-  bool open_with_system(const std::string&) override { return false; }
-  void show_message_dialog(const platform::MessageDialog&) override {}
-  void run_in_background(std::function<void()>) override {}
-  void close_windows_then(std::function<void()>) override {}
-  bool start_program(const fs::path&, const std::vector<std::string>&) override { return false; }
-  // The picture arrives later, as it does from a web view.
-  void snapshot(std::function<void(std::optional<std::string>)> done) override {
-    calls.push_back("snapshot");
-    pending_snapshot = std::move(done);
-  }
-  void deliver_snapshot() { std::exchange(pending_snapshot, nullptr)(picture); }
-  void raise_page_event(const std::string& name) override { calls.push_back("event " + name); }
-  void set_page_zoom(double level) override { calls.push_back("zoom " + std::to_string(level).substr(0, 4)); }
-  bool keep_awake(const std::string& reason) override {
-    calls.push_back("keep awake: " + reason);
-    return can_keep_awake;
-  }
-  void allow_sleep() override { calls.push_back("allow sleep"); }
-  void present_window() override {}
-  fs::path pictures_folder() override { return pictures; }
-  bool claim_folder(const fs::path&, std::function<void()>) override { return true; }
-};
-
 constexpr const char* kApp = "quarvel://localhost/index.html";
 constexpr const char* kForeign = "https://evil.example/";
 
@@ -138,7 +104,7 @@ class FeaturesTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  std::vector<std::string> take_calls() { return std::exchange(p.calls, {}); }
+  std::vector<std::string> take_calls() { return p.take_calls(); }
   std::vector<fs::path> pictures() const {
     std::vector<fs::path> files;
     if (fs::exists(p.pictures / "Quarvel"))

@@ -1,5 +1,9 @@
 #pragma once
-// The desktop backend over GTK 4 and WebKitGTK 6.0.
+// The desktop backend over GTK 4 and WebKitGTK 6.0, one file per concern: application.cpp (the
+// application and its loop), window.cpp (the window and its signal handlers), web_view.cpp (the
+// web view and the page's scripts), scheme.cpp (the asset scheme), geolocation.cpp, dialogs.cpp,
+// snapshot.cpp, keep_awake.cpp and instance_lock.cpp (one process per data folder); what they
+// share is in gtk_impl.h.
 #include <memory>
 #include <string>
 
@@ -24,7 +28,10 @@ class GtkPlatform final : public Platform {
   void close_windows_then(std::function<void()> then) override;
   bool start_program(const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
   void snapshot(std::function<void(std::optional<std::string> png)> done) override;
-  void raise_page_event(const std::string& name) override;
+  void raise_page_event(const std::string& name, const std::string& detail_json = "") override;
+  void run_page_script(const std::string& script) override;
+  void choose_file_to_save(const FileDialog& dialog, FileChoice done) override;
+  void choose_file_to_open(const FileDialog& dialog, FileChoice done) override;
   void set_page_zoom(double level) override;
   bool keep_awake(const std::string& reason) override;
   void allow_sleep() override;
@@ -32,8 +39,10 @@ class GtkPlatform final : public Platform {
   std::filesystem::path pictures_folder() override;
   bool claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) override;
 
- private:
+ // The backend's own state; public only to the backend's files (gtk_impl.h).
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

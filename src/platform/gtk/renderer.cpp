@@ -1,4 +1,4 @@
-#include "platform/renderer.h"
+#include "platform/gtk/renderer.h"
 
 #include <system_error>
 
