@@ -8,15 +8,15 @@
 #include <map>
 #include <system_error>
 
-#include "assets/embedded.h"
-#include "web/internal_origin.h"
 #include "app/page_requests.h"
 #include "app/shell_requests.h"
 #include "app/update_check.h"
 #include "app/window_features.h"
+#include "assets/embedded.h"
 #include "location/drive.h"
 #include "location/embedded_drive.h"
 #include "navigation/navigation_policy.h"
+#include "web/internal_origin.h"
 
 namespace qv {
 namespace {
@@ -52,8 +52,8 @@ std::function<platform::PositionFix()> drive_positions(Drive drive) {
 }  // namespace
 
 AppHandle::AppHandle(platform::Platform& platform, Config config)
-    : state_(std::make_shared<const State>(State{
-          platform, config, AssetServer(embedded_assets(), internal_origin(), config.content_policy)})) {}
+    : state_(std::make_shared<const State>(
+          State{platform, config, AssetServer(embedded_assets(), internal_origin(), config.content_policy)})) {}
 
 void AppHandle::open_external(std::string_view address) const {
   if (const auto target = external_address(address)) state_->platform.open_with_system(*target);
@@ -63,8 +63,7 @@ platform::MessageDialog runtime_missing_dialog(const platform::RuntimeInfo& runt
   return {
       .title = "Error",
       .text = "Could not find the " + runtime.name + " Runtime.",
-      .details = "Make sure it is installed on this system. You can get it from " +
-                 runtime.download_address +
+      .details = "Make sure it is installed on this system. You can get it from " + runtime.download_address +
                  "\nYou may have it installed on another user account, but it is not available "
                  "for this one.",
       .link_text = runtime.download_address,
@@ -95,9 +94,7 @@ SetupResult setup(const AppHandle& app) {
     navigation_app.open_external(address);
     return false;
   };
-  window.on_new_window = [new_window_app](const std::string& address) {
-    new_window_app.open_external(address);
-  };
+  window.on_new_window = [new_window_app](const std::string& address) { new_window_app.open_external(address); };
   // The page's channels to the shell. Only pages of the front end itself may hand addresses
   // over, hold the computer awake or ask the shell; each handler checks the sender.
   auto requests = std::make_shared<PageRequests>(app.platform(), shell_requests(app.platform(), window.data_dir));
@@ -111,10 +108,8 @@ SetupResult setup(const AppHandle& app) {
        [features](const std::string& page_address, const std::string& message) {
          features->trip_message(page_address, message);
        }},
-      {PageRequests::kChannel,
-       [requests](const std::string& page_address, const std::string& message) {
-         requests->message(page_address, message);
-       }},
+      {PageRequests::kChannel, [requests](const std::string& page_address,
+                                          const std::string& message) { requests->message(page_address, message); }},
   };
   for (const auto& [name, handler] : channels) window.message_channels.push_back(name);
   window.on_message = [channels](const std::string& channel, const std::string& page_address,

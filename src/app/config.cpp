@@ -19,8 +19,7 @@ Config build_config() {
   c.version = build::kVersion;
   c.app_id = build::kAppId;
   c.user_agent = user_agent_for(c.version);
-  c.origins = {build::kServerOrigin, build::kTileOrigin, build::kWikimediaUploadOrigin,
-               build::kWikimediaCommonsOrigin};
+  c.origins = {build::kServerOrigin, build::kTileOrigin, build::kWikimediaUploadOrigin, build::kWikimediaCommonsOrigin};
   std::vector<std::string_view> hashes;
   for (const auto& script : injected_scripts()) hashes.push_back(script.hash_source);
   c.content_policy = content_policy(c.origins, hashes);

@@ -40,7 +40,9 @@ void WindowFeatures::release() {
   awake_ = false;
 }
 
-bool WindowFeatures::key(const platform::KeyPress& key) { return apply(shortcut_for(key)); }
+bool WindowFeatures::key(const platform::KeyPress& key) {
+  return apply(shortcut_for(key));
+}
 
 bool WindowFeatures::wheel(int notches, const platform::Modifiers& modifiers) {
   return apply(wheel_shortcut(notches, modifiers));
@@ -90,6 +92,8 @@ void WindowFeatures::saved(const std::optional<std::string>& png) {
   if (own_page_loaded()) platform_.raise_page_event(kScreenshotEvent);
 }
 
-bool WindowFeatures::own_page_loaded() const { return loaded_ && is_internal_address(page_); }
+bool WindowFeatures::own_page_loaded() const {
+  return loaded_ && is_internal_address(page_);
+}
 
 }  // namespace qv

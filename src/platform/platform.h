@@ -50,17 +50,17 @@ struct KeyPress {
 };
 
 struct WindowOptions {
-  std::string title;                     // fixed; the page's document title never changes it
-  int width = 0, height = 0;             // initial inner size, logical pixels
-  int min_width = 0, min_height = 0;     // the window cannot be made smaller
-  std::string icon_name;                 // application icon, embedded in the executable
-  std::string user_agent;                // replaces the web view's own
-  std::filesystem::path data_dir;        // profile: storage, databases, cache; must exist
-  bool autoplay_without_gesture = true;  // page may start sound on its own
-  std::string start_script;              // runs in every page before the page's scripts
+  std::string title;                          // fixed; the page's document title never changes it
+  int width = 0, height = 0;                  // initial inner size, logical pixels
+  int min_width = 0, min_height = 0;          // the window cannot be made smaller
+  std::string icon_name;                      // application icon, embedded in the executable
+  std::string user_agent;                     // replaces the web view's own
+  std::filesystem::path data_dir;             // profile: storage, databases, cache; must exist
+  bool autoplay_without_gesture = true;       // page may start sound on its own
+  std::string start_script;                   // runs in every page before the page's scripts
   std::vector<std::string> message_channels;  // names of the page's channels to the shell
-  std::string asset_scheme;              // requests to <scheme>:// go to on_asset_request
-  std::string start_address;             // first page
+  std::string asset_scheme;                   // requests to <scheme>:// go to on_asset_request
+  std::string start_address;                  // first page
 
   std::function<HttpResponse(const std::string& address)> on_asset_request;
   // Asked before every navigation; false cancels it and the page stays as it was.

@@ -125,7 +125,8 @@ TEST_F(AppTest, ThePagesRequestsReachTheShellsTableOnlyFromTheFrontEnd) {
   p.calls.clear();
 
   w.on_message("qvFrage", "https://evil.example/", R"({"id":1,"name":"speichern"})");
-  w.on_message("qvFrage", "quarvel://localhost/index.html", R"({"id":2,"name":"speichern","daten":{"titel":"Track speichern"}})");
+  w.on_message("qvFrage", "quarvel://localhost/index.html",
+               R"({"id":2,"name":"speichern","daten":{"titel":"Track speichern"}})");
   EXPECT_EQ(p.calls, (std::vector<std::string>{"file dialog to save Track speichern"}));
   p.choose(std::nullopt);
   EXPECT_EQ(p.calls_to("script"),
@@ -190,8 +191,8 @@ TEST_F(AppTest, MissingRuntimeShowsTheDialogOnceThenFails) {
   EXPECT_EQ(d.text, "Could not find the Test Runtime.");
   EXPECT_EQ(d.link_address, "https://runtime.example/get");
   EXPECT_NE(d.details.find(d.link_text), std::string::npos);
-  EXPECT_TRUE(d.details.ends_with(
-      "You may have it installed on another user account, but it is not available for this one."));
+  EXPECT_TRUE(
+      d.details.ends_with("You may have it installed on another user account, but it is not available for this one."));
 }
 
 TEST_F(AppTest, DataFolderThatCannotBeMadeFailsSetupWithoutWindow) {

@@ -73,7 +73,8 @@ TEST(AssetServer, AnswersByTheFourCandidatesInOrder) {
       {"quarvel://localhost/app.css?v=2", "body{}", "text/css", false},
       {"quarvel://localhost/fonts/Noto%20Sans%20Regular/0-255.pbf", "\x0a\x12glyphs", "text/html", false},
       // Not in the table: the frame page, typed by the requested path's extension.
-      {"quarvel://localhost/fonts/Noto%20Sans%20Regular/768-1023.pbf", "<!doctype html><title>frame</title>", "text/html", true},
+      {"quarvel://localhost/fonts/Noto%20Sans%20Regular/768-1023.pbf", "<!doctype html><title>frame</title>",
+       "text/html", true},
       {"quarvel://localhost/karte", "<!doctype html><title>frame</title>", "text/html", true},
       {"quarvel://localhost/vendor/", "<!doctype html><title>frame</title>", "text/html", true},
       {"quarvel://localhost/fehlt.json", "<!doctype html><title>frame</title>", "application/json", true},
@@ -107,9 +108,10 @@ TEST(AssetServer, HostileAddressesGetTheFramePage) {
   const Fixture f;
   const AssetServer server(f.table, kOrigin, kPolicy);
   const std::string frame = "<!doctype html><title>frame</title>";
-  for (const std::string& address : std::vector<std::string>{"/%", "/%zz", "/%C3", "/%C3%28", "/%FF%FE", "/..", "/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd",
-        "/app.js%00.png", std::string("/a\0b", 4), "/" + std::string(100000, 'a'), "//", "?", "#",
-        "quarvel://localhost/%ED%A0%80", "/vendor/../app.js/.."}) {
+  for (const std::string& address : std::vector<std::string>{
+           "/%", "/%zz", "/%C3", "/%C3%28", "/%FF%FE", "/..", "/../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd",
+           "/app.js%00.png", std::string("/a\0b", 4), "/" + std::string(100000, 'a'), "//", "?", "#",
+           "quarvel://localhost/%ED%A0%80", "/vendor/../app.js/.."}) {
     SCOPED_TRACE(address.substr(0, 60));
     const auto r = server.answer(address);
     EXPECT_EQ(r.status, 200);
@@ -141,18 +143,20 @@ TEST(AssetPath, DecodesAsUtf8WithReplacement) {
       {"/a%20b", "a b"},
       {"/%C3%A4", "\xC3\xA4"},
       {"/%E2%82%AC", "\xE2\x82\xAC"},
-      {"/%C3", "\xEF\xBF\xBD"},                        // truncated sequence
-      {"/%C3%28", "\xEF\xBF\xBD("},                    // bad continuation
-      {"/%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},         // overlong
-      {"/%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"/%C3", "\xEF\xBF\xBD"},                                               // truncated sequence
+      {"/%C3%28", "\xEF\xBF\xBD("},                                           // bad continuation
+      {"/%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                // overlong
+      {"/%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                 // surrogate
       {"/%F4%90%80%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
-      {"/%E2%82", "\xEF\xBF\xBD"},                     // maximal subpart: one replacement
+      {"/%E2%82", "\xEF\xBF\xBD"},                                            // maximal subpart: one replacement
       {"/%zz%4", "%zz%4"},
       {"/x?a=%20#f", "x"},
       {"/x#a?b", "x"},
       // A bare path loses its whole first character, never part of one (found by fuzzing).
       {"\xDB/apps/\xBFs", "/apps/\xEF\xBF\xBDs"},
-      {"\xC3\xA4" "b", "b"},
+      {"\xC3\xA4"
+       "b",
+       "b"},
   };
   for (const auto& c : cases) EXPECT_EQ(asset_path(c.address), c.path) << c.address;
 }
@@ -162,13 +166,26 @@ TEST(ContentType, ExtensionTable) {
     const char* path;
     const char* type;
   } cases[] = {
-      {"/a.html", "text/html"}, {"/a.css", "text/css"}, {"/a.less", "text/css"},
-      {"/a.sass", "text/css"}, {"/a.styl", "text/css"}, {"/a.js", "text/javascript"},
-      {"/a.mjs", "text/javascript"}, {"/a.json", "application/json"},
-      {"/a.jsonld", "application/ld+json"}, {"/a.csv", "text/csv"}, {"/a.svg", "image/svg+xml"},
-      {"/a.ico", "image/vnd.microsoft.icon"}, {"/a.txt", "text/plain"}, {"/a.rtf", "application/rtf"},
-      {"/a.mp4", "video/mp4"}, {"/a.bin", "application/octet-stream"}, {"/a.pbf", "text/html"},
-      {"/karte", "text/html"}, {"/a.JS", "text/html"}, {"/v1.2/karte", "text/html"},
+      {"/a.html", "text/html"},
+      {"/a.css", "text/css"},
+      {"/a.less", "text/css"},
+      {"/a.sass", "text/css"},
+      {"/a.styl", "text/css"},
+      {"/a.js", "text/javascript"},
+      {"/a.mjs", "text/javascript"},
+      {"/a.json", "application/json"},
+      {"/a.jsonld", "application/ld+json"},
+      {"/a.csv", "text/csv"},
+      {"/a.svg", "image/svg+xml"},
+      {"/a.ico", "image/vnd.microsoft.icon"},
+      {"/a.txt", "text/plain"},
+      {"/a.rtf", "application/rtf"},
+      {"/a.mp4", "video/mp4"},
+      {"/a.bin", "application/octet-stream"},
+      {"/a.pbf", "text/html"},
+      {"/karte", "text/html"},
+      {"/a.JS", "text/html"},
+      {"/v1.2/karte", "text/html"},
   };
   for (const auto& c : cases) EXPECT_EQ(content_type_for(c.path, "plain text"), c.type) << c.path;
 }
@@ -200,9 +217,17 @@ TEST(ContentType, Signatures) {
 TEST(EmbeddedTable, HoldsExactlyTheFrontEnd) {
   std::set<std::string> keys;
   for (const auto& asset : embedded_assets()) keys.insert(std::string(asset.key));
-  std::set<std::string> expected{"/index.html", "/app.css", "/app.js", "/nav.js", "/nav-ui.js",
-                                 "/karten.js", "/karte-icons.js", "/vendor/maplibre-gl.js",
-                                 "/vendor/maplibre-gl.css", "/vendor/pmtiles.js", "/vendor/basemaps.js"};
+  std::set<std::string> expected{"/index.html",
+                                 "/app.css",
+                                 "/app.js",
+                                 "/nav.js",
+                                 "/nav-ui.js",
+                                 "/karten.js",
+                                 "/karte-icons.js",
+                                 "/vendor/maplibre-gl.js",
+                                 "/vendor/maplibre-gl.css",
+                                 "/vendor/pmtiles.js",
+                                 "/vendor/basemaps.js"};
   for (const char* stack : {"Noto Sans Regular", "Noto Sans Medium", "Noto Sans Italic"})
     for (const char* range : {"0-255", "256-511", "512-767", "8192-8447"})
       expected.insert(std::string("/fonts/") + stack + "/" + range + ".pbf");
@@ -223,7 +248,8 @@ TEST(ContentPolicy, BuiltFromTheConfiguredHosts) {
   const std::string_view hashes[] = {"'sha256-AAA='", "'sha256-BBB='"};
   EXPECT_EQ(content_policy(o, hashes),
             "default-src 'self'; "
-            "img-src 'self' data: blob: https://tiles.example https://server.example https://upload.example https://commons.example; "
+            "img-src 'self' data: blob: https://tiles.example https://server.example https://upload.example "
+            "https://commons.example; "
             "style-src 'self' 'unsafe-inline'; "
             "script-src 'self' 'unsafe-inline' blob: 'sha256-AAA=' 'sha256-BBB='; "
             "worker-src blob:; "

@@ -18,8 +18,8 @@ namespace qv {
 struct FakePlatform : platform::Platform {
   std::vector<std::string> calls;
 
-  std::filesystem::path data_root;         // user_data_root()
-  std::filesystem::path pictures;          // pictures_folder()
+  std::filesystem::path data_root;              // user_data_root()
+  std::filesystem::path pictures;               // pictures_folder()
   std::optional<platform::Error> run_error;     // run() fails with it, before setup
   std::optional<platform::Error> window_error;  // create_window() fails with it
   bool can_keep_awake = true;
@@ -38,7 +38,9 @@ struct FakePlatform : platform::Platform {
   std::function<void(std::optional<std::string>)> pending_snapshot;
   platform::FileChoice pending_file_choice;
   void deliver_snapshot() { std::exchange(pending_snapshot, nullptr)(picture); }
-  void choose(std::optional<std::filesystem::path> path) { std::exchange(pending_file_choice, nullptr)(std::move(path)); }
+  void choose(std::optional<std::filesystem::path> path) {
+    std::exchange(pending_file_choice, nullptr)(std::move(path));
+  }
 
   // The rest of the log lines that begin with `verb` and a space, in order.
   std::vector<std::string> calls_to(std::string_view verb) const {

@@ -35,9 +35,9 @@ constexpr double kFieldRadius = 8.0;
 constexpr double kHalfDiagonal = 0.70711;  // farthest a point of a pixel lies from its centre
 constexpr double kByteStep = kFieldRadius / 255.0;
 // Tolerances of the comparison with the anti-aliased rendering.
-constexpr double kBoundSlack = 0.1;           // px, beyond the geometric bound (rounding, 1/256 coverage)
-constexpr double kMaxCoverageError = 0.5;     // per edge pixel
-constexpr double kMeanCoverageError = 0.06;   // over all edge pixels of one range
+constexpr double kBoundSlack = 0.1;          // px, beyond the geometric bound (rounding, 1/256 coverage)
+constexpr double kMaxCoverageError = 0.5;    // per edge pixel
+constexpr double kMeanCoverageError = 0.06;  // over all edge pixels of one range
 constexpr int kMaxReportedFaults = 20;
 
 struct Stack {
@@ -53,7 +53,8 @@ constexpr uint32_t kRangeStarts[] = {0, 256, 512, 8192};
 constexpr uint32_t kRangeSize = 256;
 // Default-ignorable format characters: written without ink and without advance even where the
 // font draws a placeholder for them.
-constexpr std::pair<uint32_t, uint32_t> kInvisible[] = {{0x00AD, 0x00AD}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F}};
+constexpr std::pair<uint32_t, uint32_t> kInvisible[] = {
+    {0x00AD, 0x00AD}, {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F}};
 
 bool invisible(uint32_t cp) {
   return std::any_of(std::begin(kInvisible), std::end(kInvisible),
@@ -99,7 +100,9 @@ class Reader {
   size_t pos_ = 0;
 };
 
-int32_t unzigzag(uint64_t v) { return static_cast<int32_t>((v >> 1) ^ (~(v & 1) + 1)); }
+int32_t unzigzag(uint64_t v) {
+  return static_cast<int32_t>((v >> 1) ^ (~(v & 1) + 1));
+}
 
 Glyph parse_glyph(std::string_view data) {
   Glyph g;
@@ -107,7 +110,10 @@ Glyph parse_glyph(std::string_view data) {
   while (!r.done()) {
     uint64_t key = r.varint();
     int field = static_cast<int>(key >> 3), wire = static_cast<int>(key & 7);
-    if (field == 2 && wire == 2) { g.bitmap = std::string(r.bytes()); continue; }
+    if (field == 2 && wire == 2) {
+      g.bitmap = std::string(r.bytes());
+      continue;
+    }
     if (wire != 0) throw std::runtime_error("unexpected wire type in glyph");
     uint64_t v = r.varint();
     switch (field) {
@@ -158,7 +164,9 @@ struct Case {
   uint32_t start;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.stack.name << " from " << c.start; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.stack.name << " from " << c.start;
+}
 
 std::string case_name(const testing::TestParamInfo<Case>& info) {
   std::string name = std::string(info.param.stack.name).substr(10) + "_" + std::to_string(info.param.start);

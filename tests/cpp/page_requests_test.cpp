@@ -38,27 +38,31 @@ class PageRequestsTest : public ::testing::Test {
   }
 
   FakePlatform p;
-  Reply later;  // the answer of "spaeter", given when the test says so
+  Reply later;                    // the answer of "spaeter", given when the test says so
   std::vector<std::string> seen;  // the data of each handler run
-  std::shared_ptr<PageRequests> requests = std::make_shared<PageRequests>(
-      p, RequestTable{
-             {"echo", [this](const std::string& data, Reply reply) {
-                seen.push_back(data);
-                reply(PageAnswer::result(data));
-              }},
-             {"fehler", [this](const std::string& data, Reply reply) {
-                seen.push_back(data);
-                reply(PageAnswer::error("Geht nicht „hier“"));
-              }},
-             {"spaeter", [this](const std::string& data, Reply reply) {
-                seen.push_back(data);
-                later = std::move(reply);
-              }},
-             {"wirft", [this](const std::string& data, Reply) {
-                seen.push_back(data);
-                throw std::runtime_error("kaputt");
-              }},
-         });
+  std::shared_ptr<PageRequests> requests =
+      std::make_shared<PageRequests>(p, RequestTable{
+                                            {"echo",
+                                             [this](const std::string& data, Reply reply) {
+                                               seen.push_back(data);
+                                               reply(PageAnswer::result(data));
+                                             }},
+                                            {"fehler",
+                                             [this](const std::string& data, Reply reply) {
+                                               seen.push_back(data);
+                                               reply(PageAnswer::error("Geht nicht „hier“"));
+                                             }},
+                                            {"spaeter",
+                                             [this](const std::string& data, Reply reply) {
+                                               seen.push_back(data);
+                                               later = std::move(reply);
+                                             }},
+                                            {"wirft",
+                                             [this](const std::string& data, Reply) {
+                                               seen.push_back(data);
+                                               throw std::runtime_error("kaputt");
+                                             }},
+                                        });
 };
 
 TEST_F(PageRequestsTest, EachRequestOfTheOwnPageIsAnsweredByItsIdAndNothingElseRunsAHandler) {
@@ -69,16 +73,31 @@ TEST_F(PageRequestsTest, EachRequestOfTheOwnPageIsAnsweredByItsIdAndNothingElseR
     std::vector<std::string> handled;  // the data the handler was given; empty: no handler ran
     std::vector<std::string> answers;
   } table[] = {
-      {"a known name", kApp, R"({"id":1,"name":"echo","daten":{"a":[1,"ü"]}})", {R"({"a":[1,"ü"]})"},
+      {"a known name",
+       kApp,
+       R"({"id":1,"name":"echo","daten":{"a":[1,"ü"]}})",
+       {R"({"a":[1,"ü"]})"},
        {answer_script(1, R"({"ergebnis":{"a":[1,"\u00fc"]}})")}},
       {"without data", kApp, R"({"id":2,"name":"echo"})", {"null"}, {answer_script(2, R"({"ergebnis":null})")}},
-      {"an answer that is an error", kApp, R"({"id":3,"name":"fehler","daten":7})", {"7"},
+      {"an answer that is an error",
+       kApp,
+       R"({"id":3,"name":"fehler","daten":7})",
+       {"7"},
        {answer_script(3, R"({"fehler":"Geht nicht \u201ehier\u201c"})")}},
-      {"a handler that fails", kApp, R"({"id":4,"name":"wirft"})", {"null"},
+      {"a handler that fails",
+       kApp,
+       R"({"id":4,"name":"wirft"})",
+       {"null"},
        {answer_script(4, R"({"fehler":"Die Anfrage wirft ist fehlgeschlagen."})")}},
-      {"an unknown name", kApp, R"({"id":5,"name":"Echo"})", {},
+      {"an unknown name",
+       kApp,
+       R"({"id":5,"name":"Echo"})",
+       {},
        {answer_script(5, R"({"fehler":"Unbekannte Anfrage: Echo"})")}},
-      {"a name that closes the script", kApp, R"({"id":6,"name":"</script>\");alert(1)//"})", {},
+      {"a name that closes the script",
+       kApp,
+       R"({"id":6,"name":"</script>\");alert(1)//"})",
+       {},
        {answer_script(6, R"({"fehler":"Unbekannte Anfrage: </script>\");alert(1)//"})")}},
       {"a foreign page", "https://evil.example/", R"({"id":7,"name":"echo"})", {}, {}},
       {"the asset host over http", "http://quarvel.localhost/index.html", R"({"id":8,"name":"echo"})", {}, {}},
@@ -113,7 +132,8 @@ TEST_F(PageRequestsTest, AnAnswerGivenLaterReachesThePageThatAskedOnceAndNeverTh
   // A result that is no JSON becomes an error rather than a script.
   requests->message(kApp, R"({"id":3,"name":"spaeter"})");
   std::exchange(later, nullptr)(PageAnswer::result("{kaputt"));
-  EXPECT_EQ(answers(), (std::vector<std::string>{answer_script(3, R"({"fehler":"Die Anwendung gab keine lesbare Antwort."})")}));
+  EXPECT_EQ(answers(),
+            (std::vector<std::string>{answer_script(3, R"({"fehler":"Die Anwendung gab keine lesbare Antwort."})")}));
 
   // The page is reloaded, or its process ends, while the shell works on an answer: the new page
   // has ids of its own and must not get the old page's answer.
@@ -167,16 +187,24 @@ TEST_F(ShellRequestsTest, FileDialogsAnswerThePathOrThatTheyWereCancelled) {
     std::string dialog;  // the log line of the dialog
     platform::FileDialog expected;
   } table[] = {
-      {"save, all fields", R"({"id":1,"name":"speichern","daten":{"titel":"Track speichern","name":"tour.gpx",
+      {"save, all fields",
+       R"({"id":1,"name":"speichern","daten":{"titel":"Track speichern","name":"tour.gpx",
          "filter":{"name":"GPX-Dateien","muster":["*.gpx","*.GPX"]}}})",
-       "file dialog to save Track speichern", {"Track speichern", "tour.gpx", "GPX-Dateien", {"*.gpx", "*.GPX"}}},
+       "file dialog to save Track speichern",
+       {"Track speichern", "tour.gpx", "GPX-Dateien", {"*.gpx", "*.GPX"}}},
       {"save, no data", R"({"id":2,"name":"speichern"})", "file dialog to save Speichern", {"Speichern", "", "", {}}},
-      {"open, with a name it does not use", R"({"id":3,"name":"oeffnen","daten":{"titel":"Track öffnen","name":"x",
+      {"open, with a name it does not use",
+       R"({"id":3,"name":"oeffnen","daten":{"titel":"Track öffnen","name":"x",
          "filter":{"name":"GPX-Dateien","muster":["*.gpx"]}}})",
-       "file dialog to open Track öffnen", {"Track öffnen", "", "GPX-Dateien", {"*.gpx"}}},
-      {"open, fields of the wrong kind", R"({"id":4,"name":"oeffnen","daten":{"titel":3,"filter":{"name":[],"muster":"*.gpx"}}})",
-       "file dialog to open Öffnen", {"Öffnen", "", "", {}}},
-      {"open, data that is no object", R"({"id":5,"name":"oeffnen","daten":"*.gpx"})", "file dialog to open Öffnen",
+       "file dialog to open Track öffnen",
+       {"Track öffnen", "", "GPX-Dateien", {"*.gpx"}}},
+      {"open, fields of the wrong kind",
+       R"({"id":4,"name":"oeffnen","daten":{"titel":3,"filter":{"name":[],"muster":"*.gpx"}}})",
+       "file dialog to open Öffnen",
+       {"Öffnen", "", "", {}}},
+      {"open, data that is no object",
+       R"({"id":5,"name":"oeffnen","daten":"*.gpx"})",
+       "file dialog to open Öffnen",
        {"Öffnen", "", "", {}}},
   };
   for (const auto& row : table) {
@@ -184,14 +212,16 @@ TEST_F(ShellRequestsTest, FileDialogsAnswerThePathOrThatTheyWereCancelled) {
     EXPECT_TRUE(ask(row.request).is_null()) << row.step << ": no answer before the dialog is answered";
     ASSERT_EQ(p.file_dialogs.size(), 1u) << row.step;
     const auto& d = p.file_dialogs[0];
-    EXPECT_EQ(std::tie(d.title, d.suggested_name, d.filter_name, d.patterns),
-              std::tie(row.expected.title, row.expected.suggested_name, row.expected.filter_name, row.expected.patterns))
+    EXPECT_EQ(
+        std::tie(d.title, d.suggested_name, d.filter_name, d.patterns),
+        std::tie(row.expected.title, row.expected.suggested_name, row.expected.filter_name, row.expected.patterns))
         << row.step;
   }
 
   ask(R"({"id":6,"name":"speichern"})");
   p.choose(std::filesystem::path("/home/fahrer/Touren/Schwarzwald rund.gpx"));
-  EXPECT_EQ(p.calls_to("script"), (std::vector<std::string>{answer_script(6, R"({"ergebnis":{"pfad":"/home/fahrer/Touren/Schwarzwald rund.gpx"}})")}));
+  EXPECT_EQ(p.calls_to("script"), (std::vector<std::string>{answer_script(
+                                      6, R"({"ergebnis":{"pfad":"/home/fahrer/Touren/Schwarzwald rund.gpx"}})")}));
   p.calls.clear();
   ask(R"({"id":7,"name":"oeffnen"})");
   p.choose(std::nullopt);

@@ -16,14 +16,14 @@ TEST(Rfc3339, AcceptsAndRejects) {
       {"1990-12-31T15:59:60-08:00", true},
       {"1937-01-01T12:00:27.87+00:20", true},
       // Grammar details
-      {"2024-05-01t10:00:00z", true},  // lower-case T and Z (note in 5.6)
+      {"2024-05-01t10:00:00z", true},       // lower-case T and Z (note in 5.6)
       {"2024-05-01T10:00:00-00:00", true},  // unknown local offset (4.3)
       {"2024-05-01T10:00:00.000000001+14:00", true},
       {"2024-02-29T00:00:00Z", true},
       {"2000-02-29T00:00:00Z", true},
       {"0000-01-01T00:00:00Z", true},
       {"9999-12-31T23:59:59+23:59", true},
-      {"2024-05-01", false},  // date without time
+      {"2024-05-01", false},           // date without time
       {"2024-05-01T10:00:00", false},  // time without zone
       {"2024-05-01T10:00Z", false},
       {"2024-05-01 10:00:00Z", false},

@@ -38,7 +38,7 @@ TEST(SemVer, AcceptsAndRejects) {
       {"01.1.1", false},
       {"1.01.1", false},
       {"1.1.01", false},
-      {"1.2.3-01", false},       // numeric pre-release identifier with a leading zero
+      {"1.2.3-01", false},  // numeric pre-release identifier with a leading zero
       {"1.2.3-0123.4", false},
       {"1.2.3-", false},
       {"1.2.3+", false},
@@ -59,14 +59,16 @@ TEST(SemVer, AcceptsAndRejects) {
   for (const auto& [text, valid] : cases) EXPECT_EQ(parse_semver(text).has_value(), valid) << text;
 }
 
-std::strong_ordering cmp(const char* a, const char* b) { return precedence(*parse_semver(a), *parse_semver(b)); }
+std::strong_ordering cmp(const char* a, const char* b) {
+  return precedence(*parse_semver(a), *parse_semver(b));
+}
 
 TEST(SemVer, PrecedenceFollowsTheStandardsExamples) {
   // Each list is in ascending order; every earlier entry is lower than every later one.
   const std::vector<std::vector<const char*>> chains = {
       {"1.0.0", "2.0.0", "2.1.0", "2.1.1"},
-      {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11",
-       "1.0.0-rc.1", "1.0.0"},
+      {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+       "1.0.0"},
       {"0.1.0", "0.1.1-beta.1", "0.1.1", "0.1.2-beta.1", "0.1.2", "0.1.3"},
       {"1.9.0", "1.10.0", "1.11.0"},
       {"1.0.0-1", "1.0.0-2", "1.0.0-10", "1.0.0-99999999999999999999999", "1.0.0-a"},

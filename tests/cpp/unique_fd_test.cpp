@@ -7,7 +7,9 @@
 namespace qv::platform {
 namespace {
 
-bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
+bool is_open(int fd) {
+  return ::fcntl(fd, F_GETFD) != -1;
+}
 
 TEST(UniqueFd, TheLastOwnerClosesTheDescriptorAndAMovedFromOneClosesNothing) {
   const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -69,7 +69,8 @@ class TempDir {
  public:
   TempDir() {
     std::random_device random;
-    path_ = fs::temp_directory_path() / ("qv-update-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    path_ =
+        fs::temp_directory_path() / ("qv-update-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
     fs::create_directories(path_);
   }
   ~TempDir() { fs::remove_all(path_); }
@@ -120,8 +121,8 @@ class MinisignKey {
     const fs::path dir = secret_file_.parent_path();
     const fs::path file = dir / ("signed-" + std::to_string(counter_++));
     write_file(file, data);
-    std::vector<std::string> args = {QV_MINISIGN, "-S", "-s", secret_file_.string(), "-m", file.string(),
-                                     "-x", file.string() + ".minisig"};
+    std::vector<std::string> args = {QV_MINISIGN, "-S",          "-s", secret_file_.string(),
+                                     "-m",        file.string(), "-x", file.string() + ".minisig"};
     if (legacy) args.push_back("-l");
     if (!trusted_comment.empty()) args.insert(args.end(), {"-t", trusted_comment});
     if (run_quietly(args) != 0) throw std::runtime_error("minisign -S failed");
@@ -160,7 +161,13 @@ inline std::string make_zip(const std::vector<std::pair<std::string, std::string
 }
 
 // The start of an ELF executable: enough for the installer checks, which read signature bytes.
-inline std::string fake_elf(const std::string& tail = "installer") { return std::string("\x7F" "ELF\x02\x01\x01", 7) + tail; }
+inline std::string fake_elf(const std::string& tail = "installer") {
+  return std::string(
+             "\x7F"
+             "ELF\x02\x01\x01",
+             7) +
+         tail;
+}
 
 // HTTPS on 127.0.0.1 with the build folder's self-signed certificate. Answers are set per
 // path; every request is logged.

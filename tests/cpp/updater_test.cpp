@@ -7,8 +7,8 @@
 #include <atomic>
 
 #include "app/update_check.h"
-#include "update/minisign.h"
 #include "fake_platform.h"
+#include "update/minisign.h"
 #include "update_support.h"
 
 namespace qv::update {
@@ -45,8 +45,8 @@ class UpdaterTest : public ::testing::Test {
   }
   void offer(const std::string& manifest) { server.answer(kManifestPath, {200, manifest, "application/json"}); }
   void offer(const std::string& version, const std::string& key, const std::string& signature) {
-    offer(R"({"version": ")" + version + R"(", "pub_date": "2024-05-01T10:00:00Z", "platforms": {")" + key +
-          R"(": )" + entry("/files/update", signature) + "}}");
+    offer(R"({"version": ")" + version + R"(", "pub_date": "2024-05-01T10:00:00Z", "platforms": {")" + key + R"(": )" +
+          entry("/files/update", signature) + "}}");
   }
 
   UpdateAttempt prepare(const UpdaterConfig& c) const {
@@ -120,9 +120,11 @@ TEST_F(UpdaterTest, InstallsANewerSignedRelease) {
 TEST_F(UpdaterTest, UsesTopLevelFileWithoutPlatformsAndReplacesPlaceholders) {
   const std::string signature = ours.sign(installer);
   server.answer("/files/update", {200, installer});
-  server.answer("/linux/x86_64/elf/0.1.1/latest.json",
-                {200, R"({"version": "0.2.0", "url": ")" + server.url("/files/update") + R"(", "signature": ")" +
-                          signature + R"("})", "application/json"});
+  server.answer(
+      "/linux/x86_64/elf/0.1.1/latest.json",
+      {200,
+       R"({"version": "0.2.0", "url": ")" + server.url("/files/update") + R"(", "signature": ")" + signature + R"("})",
+       "application/json"});
   UpdaterConfig c = config();
   c.endpoints = {server.url("/{{target}}/{{arch}}/{{bundle_type}}/{{current_version}}/latest.json")};
   const auto attempt = prepare(c);
@@ -145,8 +147,8 @@ TEST_F(UpdaterTest, AttacksAndFailuresInstallNothing) {
                                       entry("/files/update", good) + R"(, "linux-aarch64": )" +
                                       entry("/files/update", good) + "}}";
   const auto manifest = [&](const std::string& fields) {
-    return R"({"version": "0.1.2", )" + fields + R"(, "platforms": {"linux-x86_64": )" +
-           entry("/files/update", good) + "}}";
+    return R"({"version": "0.1.2", )" + fields + R"(, "platforms": {"linux-x86_64": )" + entry("/files/update", good) +
+           "}}";
   };
 
   const struct {
@@ -163,10 +165,16 @@ TEST_F(UpdaterTest, AttacksAndFailuresInstallNothing) {
       {"equal version", {200, ""}, {200, installer}, UpdateStatus::no_update, false},
       {"lower version", {200, ""}, {200, installer}, UpdateStatus::no_update, false},
       {"lower pre-release", {200, ""}, {200, installer}, UpdateStatus::no_update, false},
-      {"pub_date without time", {200, manifest(R"("pub_date": "2024-05-01")")}, {200, installer},
-       UpdateStatus::check_failed, false},
-      {"pub_date without zone", {200, manifest(R"("pub_date": "2024-05-01T10:00:00")")}, {200, installer},
-       UpdateStatus::check_failed, false},
+      {"pub_date without time",
+       {200, manifest(R"("pub_date": "2024-05-01")")},
+       {200, installer},
+       UpdateStatus::check_failed,
+       false},
+      {"pub_date without zone",
+       {200, manifest(R"("pub_date": "2024-05-01T10:00:00")")},
+       {200, installer},
+       UpdateStatus::check_failed,
+       false},
       {"only other platforms", {200, other_platforms}, {200, installer}, UpdateStatus::check_failed, false},
       {"no platforms and no signature", {200, flat_no_signature}, {200, installer}, UpdateStatus::check_failed, false},
       {"download 404", {200, ""}, {404, "nicht gefunden"}, UpdateStatus::download_failed, true},
@@ -209,7 +217,8 @@ TEST_F(UpdaterTest, AttacksAndFailuresInstallNothing) {
     EXPECT_FALSE(attempt.installer);
     EXPECT_TRUE(nothing_written());
     EXPECT_EQ(server.requests_for("/files/update") - downloads_before, c.downloads ? 1 : 0);
-    if (std::string(c.what) == "download 404") EXPECT_EQ(attempt.description, "Download request failed with status: 404");
+    if (std::string(c.what) == "download 404")
+      EXPECT_EQ(attempt.description, "Download request failed with status: 404");
   }
   EXPECT_FALSE(fs::exists(temp.path().parent_path() / "quarvel-setup.run"));
 }
@@ -245,8 +254,10 @@ TEST_F(UpdaterTest, FollowsRedirectsButNeverFromTheCheckToPlainHttp) {
 
   // Within https a redirect is followed, for the check and for the download.
   const std::string signature = ours.sign(installer);
-  server.answer("/moved.json", {200, R"({"version": "0.1.2", "url": ")" + server.url("/files/old") +
-                                         R"(", "signature": ")" + signature + R"("})", "application/json"});
+  server.answer("/moved.json", {200,
+                                R"({"version": "0.1.2", "url": ")" + server.url("/files/old") + R"(", "signature": ")" +
+                                    signature + R"("})",
+                                "application/json"});
   server.answer(kManifestPath, {301, "", "text/plain", server.url("/moved.json")});
   server.answer("/files/old", {302, "", "text/plain", server.url("/files/update")});
   server.answer("/files/update", {200, installer});
@@ -328,8 +339,8 @@ TEST_F(UpdaterTest, TheBackgroundTaskClosesTheWindowsBeforeStartingTheInstaller)
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
   ASSERT_EQ(platform.started.size(), 3u);
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"close windows", "start " + platform.started[0] + " --passive --update",
-                                                      "loop ends"}));
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{
+                                "close windows", "start " + platform.started[0] + " --passive --update", "loop ends"}));
   const fs::path program = platform.started[0];
   EXPECT_EQ(program.filename(), "quarvel-setup.run");
   EXPECT_EQ(program.parent_path().parent_path(), fs::temp_directory_path());

@@ -19,8 +19,8 @@ using platform::KeyPress;
 using platform::Modifiers;
 using platform::PageEvent;
 
-constexpr Modifiers kNone{}, kCtrl{.control = true}, kCtrlShift{.control = true, .shift = true},
-    kShift{.shift = true}, kAlt{.alt = true}, kCtrlAlt{.control = true, .alt = true};
+constexpr Modifiers kNone{}, kCtrl{.control = true}, kCtrlShift{.control = true, .shift = true}, kShift{.shift = true},
+    kAlt{.alt = true}, kCtrlAlt{.control = true, .alt = true};
 
 TEST(Shortcuts, KeysTheShellTakes) {
   const struct {
@@ -194,8 +194,8 @@ TEST_F(FeaturesTest, ScreenshotIsSavedThenThePageHearsOfIt) {
   // A second picture in the same second keeps the first.
   EXPECT_TRUE(features->key({"print", kNone}));
   p.deliver_snapshot();
-  EXPECT_EQ(pictures(), (std::vector<fs::path>{"Quarvel 2026-12-13 14-03-07 (2).png",
-                                               "Quarvel 2026-12-13 14-03-07.png"}));
+  EXPECT_EQ(pictures(),
+            (std::vector<fs::path>{"Quarvel 2026-12-13 14-03-07 (2).png", "Quarvel 2026-12-13 14-03-07.png"}));
 }
 
 TEST_F(FeaturesTest, ThePageHearsOfAScreenshotOnlyWhenItIsTheAppsOwnAndHasLoaded) {

@@ -35,7 +35,8 @@ TEST(Zip, ReadsWhatTheZipToolWrites) {
   EXPECT_EQ(files, (std::map<std::string, std::string>{
                        {"setup/liesmich.txt", text}, {"setup/leer.txt", ""}, {"setup/quarvel.run", binary}}));
   EXPECT_TRUE(std::any_of(entries->begin(), entries->end(), [](const ZipEntry& e) { return e.is_directory(); }));
-  const auto deflated = std::find_if(entries->begin(), entries->end(), [](auto& e) { return e.name == "setup/liesmich.txt"; });
+  const auto deflated =
+      std::find_if(entries->begin(), entries->end(), [](auto& e) { return e.name == "setup/liesmich.txt"; });
   EXPECT_EQ(deflated->method, 8);
   EXPECT_LT(deflated->compressed_size, deflated->size);
 
@@ -74,9 +75,11 @@ TEST(Zip, RejectsDamagedArchives) {
   std::string long_entry = good;
   long_entry[good.find("PK\x01\x02") + 20] = char(0xF0);  // compressed size beyond the archive
 
-  for (const auto& [what, archive] : std::vector<std::pair<const char*, std::string>>{
-           {"crc", flipped}, {"local header", bad_local}, {"encrypted", encrypted},
-           {"method", unknown_method}, {"size", long_entry}}) {
+  for (const auto& [what, archive] : std::vector<std::pair<const char*, std::string>>{{"crc", flipped},
+                                                                                      {"local header", bad_local},
+                                                                                      {"encrypted", encrypted},
+                                                                                      {"method", unknown_method},
+                                                                                      {"size", long_entry}}) {
     const auto entries = read_zip_directory(archive);
     ASSERT_TRUE(entries) << what;
     EXPECT_FALSE(read_zip_entry(archive, (*entries)[0])) << what;
@@ -89,10 +92,14 @@ TEST(Zip, RejectsDamagedArchives) {
   directory_outside[good.size() - 22 + 19] = 0x7F;
   std::string two_disks = good;
   two_disks[good.size() - 22 + 4] = 1;
-  for (const auto& [what, archive] : std::vector<std::pair<const char*, std::string>>{
-           {"empty", ""}, {"no end record", good.substr(0, good.size() - 22)},
-           {"cut", good.substr(0, good.size() - 1)}, {"count", wrong_count},
-           {"directory offset", directory_outside}, {"disks", two_disks}, {"text", "PK\x03\x04 not a zip"}})
+  for (const auto& [what, archive] :
+       std::vector<std::pair<const char*, std::string>>{{"empty", ""},
+                                                        {"no end record", good.substr(0, good.size() - 22)},
+                                                        {"cut", good.substr(0, good.size() - 1)},
+                                                        {"count", wrong_count},
+                                                        {"directory offset", directory_outside},
+                                                        {"disks", two_disks},
+                                                        {"text", "PK\x03\x04 not a zip"}})
     EXPECT_FALSE(read_zip_directory(archive)) << what;
 }
 

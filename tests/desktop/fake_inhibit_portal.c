@@ -66,8 +66,8 @@ static const GDBusInterfaceVTable inhibit_vtable = {inhibit_call, NULL, NULL, {0
 
 static void bus_acquired(GDBusConnection* connection, const char* name, gpointer data) {
   (void)name, (void)data;
-  g_dbus_connection_register_object(connection, "/org/freedesktop/portal/desktop", node->interfaces[0],
-                                    &inhibit_vtable, NULL, NULL, NULL);
+  g_dbus_connection_register_object(connection, "/org/freedesktop/portal/desktop", node->interfaces[0], &inhibit_vtable,
+                                    NULL, NULL, NULL);
 }
 
 static void name_acquired(GDBusConnection* connection, const char* name, gpointer data) {

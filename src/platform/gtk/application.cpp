@@ -30,7 +30,9 @@ RuntimeInfo GtkPlatform::web_view_runtime() {
   return {"WebKitGTK", "https://webkitgtk.org/"};
 }
 
-std::filesystem::path GtkPlatform::user_data_root() { return g_get_user_data_dir(); }
+std::filesystem::path GtkPlatform::user_data_root() {
+  return g_get_user_data_dir();
+}
 
 std::filesystem::path GtkPlatform::pictures_folder() {
   const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
@@ -55,8 +57,7 @@ std::optional<Error> GtkPlatform::run(const std::function<bool()>& setup) {
     return Error{Error::Kind::failed, "invalid application identifier " + impl_->app_id};
 
   g_resources_register(quarvel_icons_get_resource());
-  gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
-                                   kIconResourcePath);
+  gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()), kIconResourcePath);
 
   GObjectPtr<GtkApplication> app(gtk_application_new(impl_->app_id.c_str(), G_APPLICATION_NON_UNIQUE));
   if (!app) return Error{Error::Kind::failed, "cannot create the application"};

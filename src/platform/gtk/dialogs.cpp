@@ -14,7 +14,8 @@ constexpr const char* kCancelLabel = "Abbrechen";
 // shows its own dialog window under `dialog.title`.
 void choose_file(GtkWindow* parent, GtkFileChooserAction action, const char* accept, const FileDialog& dialog,
                  FileChoice done) {
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(dialog.title.c_str(), parent, action, accept, kCancelLabel);
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(dialog.title.c_str(), parent, action, accept, kCancelLabel);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   if (!dialog.suggested_name.empty())
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), dialog.suggested_name.c_str());
@@ -54,8 +55,8 @@ void GtkPlatform::choose_file_to_open(const FileDialog& dialog, FileChoice done)
 }
 
 void GtkPlatform::show_message_dialog(const MessageDialog& dialog) {
-  GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK,
-                                          "%s", dialog.text.c_str());
+  GtkWidget* box =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", dialog.text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), dialog.title.c_str());
 
   // The details as markup, with the link text turned into a link.
@@ -86,9 +87,8 @@ void GtkPlatform::show_message_dialog(const MessageDialog& dialog) {
   }
 
   GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
-  g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, int, gpointer l) {
-                     g_main_loop_quit(static_cast<GMainLoop*>(l));
-                   }),
+  g_signal_connect(box, "response",
+                   G_CALLBACK(+[](GtkDialog*, int, gpointer l) { g_main_loop_quit(static_cast<GMainLoop*>(l)); }),
                    loop.get());
   gtk_window_present(GTK_WINDOW(box));
   g_main_loop_run(loop.get());

@@ -18,8 +18,7 @@ gboolean permission_requested(WebKitWebView* view, WebKitPermissionRequest* requ
   const char* page = webkit_web_view_get_uri(view);
   if (state->options.on_position_request && state->options.on_position_request(page ? page : ""))
     webkit_permission_request_allow(request);
-  else
-    webkit_permission_request_deny(request);
+  else webkit_permission_request_deny(request);
   return TRUE;
 }
 

@@ -10,7 +10,9 @@ namespace qv::platform {
 template <auto Free>
 struct FreeWith {
   template <typename T>
-  void operator()(T* handle) const { Free(handle); }
+  void operator()(T* handle) const {
+    Free(handle);
+  }
 };
 template <typename T, auto Free>
 using GHandle = std::unique_ptr<T, FreeWith<Free>>;

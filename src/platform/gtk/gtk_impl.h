@@ -17,10 +17,10 @@ namespace qv::platform {
 // What a window's signal handlers need; lives as long as the platform object.
 struct WindowState {
   WindowOptions options;
-  GtkWindow* window = nullptr;    // owned by the application until it is destroyed
-  WebKitWebView* view = nullptr;  // owned by its window
+  GtkWindow* window = nullptr;                      // owned by the application until it is destroyed
+  WebKitWebView* view = nullptr;                    // owned by its window
   WebKitGeolocationManager* geolocation = nullptr;  // owned by the view's context
-  guint position_timer = 0;       // feeds the position source's fixes while the page watches
+  guint position_timer = 0;                         // feeds the position source's fixes while the page watches
 };
 
 // One per message channel: the signal does not say which channel it came from.
@@ -45,9 +45,7 @@ struct GtkPlatform::Impl {
   std::function<void()> on_second_start;
 
   // The window of create_window, while it has its web view.
-  WindowState* current() const {
-    return !windows.empty() && windows.back()->view ? windows.back().get() : nullptr;
-  }
+  WindowState* current() const { return !windows.empty() && windows.back()->view ? windows.back().get() : nullptr; }
 };
 
 // web_view.cpp: the web view of `state` with its context, storage, settings, start script and

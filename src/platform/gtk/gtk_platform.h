@@ -39,7 +39,7 @@ class GtkPlatform final : public Platform {
   std::filesystem::path pictures_folder() override;
   bool claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) override;
 
- // The backend's own state; public only to the backend's files (gtk_impl.h).
+  // The backend's own state; public only to the backend's files (gtk_impl.h).
   struct Impl;
 
  private:

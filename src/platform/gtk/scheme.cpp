@@ -24,8 +24,7 @@ void answer_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   GObjectPtr<WebKitURISchemeResponse> answer(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
-  webkit_uri_scheme_response_set_status(answer.get(), response.status,
-                                        reason_phrase(response.status).c_str());
+  webkit_uri_scheme_response_set_status(answer.get(), response.status, reason_phrase(response.status).c_str());
   webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
   HeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
   for (const auto& header : response.headers)

@@ -22,13 +22,11 @@ std::string action_address(WebKitNavigationAction* action) {
   return uri ? uri : "";
 }
 
-gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                       WebKitPolicyDecisionType type, gpointer data) {
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   auto* state = static_cast<WindowState*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // WebKit's default
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  const std::string address =
-      action_address(webkit_navigation_policy_decision_get_navigation_action(navigation));
+  const std::string address = action_address(webkit_navigation_policy_decision_get_navigation_action(navigation));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     state->options.on_new_window(address);
     webkit_policy_decision_ignore(decision);
@@ -80,8 +78,8 @@ WebKitWebView* new_web_view(GtkPlatform::Impl& impl, WindowState& state) {
   webkit_memory_pressure_settings_set_memory_limit(pressure.get(), 1024);
   webkit_memory_pressure_settings_set_conservative_threshold(pressure.get(), 0.4);
   webkit_memory_pressure_settings_set_strict_threshold(pressure.get(), 0.6);
-  GObjectPtr<WebKitWebContext> context(WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure.get(), nullptr)));
+  GObjectPtr<WebKitWebContext> context(
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure.get(), nullptr)));
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   serve_assets(context.get(), state);
 
@@ -111,9 +109,9 @@ WebKitWebView* new_web_view(GtkPlatform::Impl& impl, WindowState& state) {
     g_signal_connect(content.get(), signal.c_str(), G_CALLBACK(message_received), channel);
   }
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
-                                            "network-session", session.get(), "settings", settings.get(),
-                                            "user-content-manager", content.get(), nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "network-session", session.get(),
+                                   "settings", settings.get(), "user-content-manager", content.get(), nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), &state);
   g_signal_connect(view, "create", G_CALLBACK(create_web_view), &state);
   connect_geolocation(view, context.get(), state);
@@ -122,10 +120,9 @@ WebKitWebView* new_web_view(GtkPlatform::Impl& impl, WindowState& state) {
 
 void GtkPlatform::raise_page_event(const std::string& name, const std::string& detail_json) {
   // The detail goes in as a string the page parses, so that no text of it can run as script.
-  const std::string event =
-      detail_json.empty()
-          ? "new Event(" + script_string(name) + ")"
-          : "new CustomEvent(" + script_string(name) + ", {detail: JSON.parse(" + script_string(detail_json) + ")})";
+  const std::string event = detail_json.empty() ? "new Event(" + script_string(name) + ")"
+                                                : "new CustomEvent(" + script_string(name) + ", {detail: JSON.parse(" +
+                                                      script_string(detail_json) + ")})";
   run_page_script("window.dispatchEvent(" + event + ");");
 }
 

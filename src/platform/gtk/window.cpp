@@ -80,9 +80,8 @@ std::optional<Error> GtkPlatform::create_window(const WindowOptions& options) {
   gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
   g_signal_connect(keys, "key-pressed", G_CALLBACK(key_pressed), &state);
   gtk_widget_add_controller(window, keys);  // takes ownership
-  GtkEventController* wheel = gtk_event_controller_scroll_new(
-      static_cast<GtkEventControllerScrollFlags>(GTK_EVENT_CONTROLLER_SCROLL_VERTICAL |
-                                                 GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
+  GtkEventController* wheel = gtk_event_controller_scroll_new(static_cast<GtkEventControllerScrollFlags>(
+      GTK_EVENT_CONTROLLER_SCROLL_VERTICAL | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
   gtk_event_controller_set_propagation_phase(wheel, GTK_PHASE_CAPTURE);
   g_signal_connect(wheel, "scroll", G_CALLBACK(scrolled), &state);
   gtk_widget_add_controller(window, wheel);  // takes ownership
