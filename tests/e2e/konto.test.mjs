@@ -228,7 +228,7 @@ test('Meine Daten: Gruppen, Listen und Zeilen mit deutschen Titeln und Ortszeit,
   await datenGeladen(page);
   const echt = await datenBild(page);
   assert.ok(echt.includes('  E-Mail-Adresse: ' + DEMO_KONTO.email), echt.join('\n'));
-  for (const titel of ['Konto', 'Anmeldungen', 'Beta-Test', 'Problemberichte'])
+  for (const titel of ['Konto', 'Anmeldungen', 'Beta-Test', 'Pop-ups', 'Gefahrenmeldungen', 'Problemberichte'])
     assert.ok(echt.some((z) => z === titel || z.startsWith(titel + ': ')), titel);
   assert.ok(!echt.some((z) => /\d{4}-\d\d-\d\dT/.test(z)), 'times are local');
   await demo.rule({ method: 'GET', path: P + 'me/daten', status: 500, body: { code: 'x', message: 'Datenbank schläft.' } });
