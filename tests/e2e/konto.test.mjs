@@ -11,7 +11,8 @@ import { DEMO_KONTO, anfragen, P } from '../lib/sitzung.mjs';
 import { angemeldet, mitLinkKanal, zeilen } from './lib/mitglied.mjs';
 import { waitFor } from '../lib/warten.mjs';
 
-const suite = browserSuite();
+// Times in the data view are local: those of one fixed zone.
+const suite = browserSuite({ contextOptions: { timezoneId: 'Europe/Berlin' } });
 const demo = demoServerSuite();
 
 async function oeffne({ speicher = {}, ohneAnmeldung = false } = {}) {
@@ -166,47 +167,99 @@ for (const fall of LINKS) {
   });
 }
 
-test('Meine Daten: verschachtelt mit zwei Leerzeichen je Ebene, Text wörtlich; Fehler zeigt die Meldung', async () => {
+// The data view as lines: a row "Titel: Wert", a group its title with its content two spaces
+// further in, a list entry "- Wert" or "-" with its group below.
+function datenBild(page) {
+  return page.evaluate(() => {
+    const zeilen = [];
+    const text = (n, sel) => n.querySelector(':scope > ' + sel)?.textContent ?? null;
+    const gehe = (n, tiefe, eintrag) => {
+      const ein = '  '.repeat(tiefe) + (eintrag ? '- ' : '');
+      if (n.matches('.zeile')) zeilen.push(ein + [text(n, '.schluessel'), text(n, '.wert')].filter((t) => t !== null).join(': '));
+      else if (n.matches('.gekuerzt')) zeilen.push(ein + n.textContent);
+      else if (n.matches('.gruppe')) {
+        const titel = text(n, '.schluessel');
+        if (titel !== null || eintrag) zeilen.push((ein + (titel ?? '')).trimEnd());
+        for (const kind of n.querySelector(':scope > .inhalt, :scope > .eintraege').children) {
+          if (kind.tagName === 'LI') gehe(kind.firstElementChild, tiefe + 1, true);
+          else gehe(kind, tiefe + 1, false);
+        }
+      } else zeilen.push(ein + '?' + n.outerHTML.slice(0, 80));
+    };
+    for (const n of document.querySelector('#ansicht .daten').children) gehe(n, 0, false);
+    return zeilen;
+  });
+}
+
+const datenGeladen = (page, timeout) => page.waitForFunction(() => document.querySelector('#ansicht .daten')?.textContent !== 'Lade …', null, { timeout });
+
+test('Meine Daten: Gruppen, Listen und Zeilen mit deutschen Titeln und Ortszeit, Text wörtlich; Fehler zeigt die Meldung', async () => {
   const { page, konsole } = await oeffne();
-  const daten = { konto: { name: '<i>Kim</i>', liste: [1, { tief: { tiefer: true } }] }, leer: {} };
+  const daten = {
+    konto: { name: '<i>Kim</i>', gueltig_bis: '2026-05-04T12:00:00Z', liste: [1, { tief: { tiefer: true } }] },
+    leer: {},
+    eigenes_feld: 'x',
+  };
   // As text, so that the server keeps the order of the keys.
   await demo.rule({ method: 'GET', path: P + 'me/daten', status: 200, body: JSON.stringify(daten), delay_ms: 300 });
   await knopf(page, 'Meine Daten ansehen').click();
-  assert.deepEqual((await zeilen(page)).slice(0, 2), ['button.zurueck ‹ Konto', 'h1 Meine Daten']);
-  const block = page.locator('#ansicht pre');
-  await page.waitForFunction(() => document.querySelector('#ansicht pre').textContent !== 'Lade …');
-  assert.equal(await block.textContent(), [
-    '{',
-    '  "konto": {',
-    '    "name": "<i>Kim</i>",',
-    '    "liste": [',
-    '      1,',
-    '      {',
-    '        "tief": {',
-    '          "tiefer": true',
-    '        }',
-    '      }',
-    '    ]',
-    '  },',
-    '  "leer": {}',
-    '}',
-  ].join('\n'));
+  assert.deepEqual(await zeilen(page), ['button.zurueck ‹ Konto', 'h1 Meine Daten', 'div.klein.daten Lade …']);
+  await datenGeladen(page);
+  assert.deepEqual(await datenBild(page), [
+    'Konto',
+    '  Name: <i>Kim</i>',
+    '  Gültig bis: 4.5.2026, 14:00:00',
+    '  Liste',
+    '    - 1',
+    '    -',
+    '      Tief',
+    '        Tiefer: ja',
+    'Leer: —',
+    'Eigenes feld: x',
+  ]);
+  assert.equal(await page.locator('#ansicht i').count(), 0, 'server text is never markup');
+  const block = page.locator('#ansicht .daten');
   const stil = await block.evaluate((n) => { const s = getComputedStyle(n); return [n.className, s.whiteSpace, s.overflowWrap, s.userSelect]; });
   assert.deepEqual(stil, ['klein daten', 'pre-wrap', 'anywhere', 'text']);
 
   // The real answer of the server, then a failure.
   await knopf(page, '‹ Konto').click();
   await knopf(page, 'Meine Daten ansehen').click();
-  await page.waitForFunction(() => document.querySelector('#ansicht pre').textContent !== 'Lade …');
-  const echt = JSON.parse(await block.textContent());
-  assert.equal(echt.konto.email, DEMO_KONTO.email);
+  await datenGeladen(page);
+  const echt = await datenBild(page);
+  assert.ok(echt.includes('  E-Mail-Adresse: ' + DEMO_KONTO.email), echt.join('\n'));
+  for (const titel of ['Konto', 'Anmeldungen', 'Beta-Test', 'Pop-ups', 'Gefahrenmeldungen', 'Problemberichte'])
+    assert.ok(echt.some((z) => z === titel || z.startsWith(titel + ': ')), titel);
+  assert.ok(!echt.some((z) => /\d{4}-\d\d-\d\dT/.test(z)), 'times are local');
   await demo.rule({ method: 'GET', path: P + 'me/daten', status: 500, body: { code: 'x', message: 'Datenbank schläft.' } });
   await knopf(page, '‹ Konto').click();
   await knopf(page, 'Meine Daten ansehen').click();
-  await page.waitForFunction(() => document.querySelector('#ansicht pre').textContent !== 'Lade …');
+  await datenGeladen(page);
   assert.equal(await block.textContent(), 'Datenbank schläft.');
   assert.deepEqual(fremdeFehler(konsole), []);
 });
+
+// Answers that once froze the page for tens of seconds: each view is complete within a time
+// limit that a slow machine meets easily, with few elements, and marks where it was cut.
+const GROSSE_ANTWORTEN = [
+  { name: 'Tiefe 2000', body: () => '{"a":'.repeat(2000) + '1' + '}'.repeat(2000) },
+  { name: '15 MiB Text', body: () => JSON.stringify({ text: 'x'.repeat(15 << 20) }) },
+  { name: '200 000 Einträge', body: () => JSON.stringify({ liste: Array.from({ length: 200_000 }, (_, i) => ({ id: i })) }) },
+];
+for (const fall of GROSSE_ANTWORTEN) {
+  test(`Meine Daten: große Antwort (${fall.name}) gekürzt und schnell gezeigt`, async () => {
+    const { page, konsole } = await oeffne();
+    await demo.rule({ method: 'GET', path: P + 'me/daten', status: 200, body: fall.body() });
+    await knopf(page, 'Meine Daten ansehen').click();
+    // The last element of the view carries the cut mark.
+    await page.waitForFunction(() => document.querySelector('#ansicht .daten')?.lastElementChild?.textContent.includes('… gekürzt'),
+      null, { timeout: 10_000 });
+    const elemente = await page.evaluate(() => document.querySelectorAll('#ansicht *').length);
+    assert.ok(elemente < 12_000, `${elemente} elements`);
+    assert.ok((await page.locator('#ansicht .daten').textContent()).length < 300_000);
+    assert.deepEqual(fremdeFehler(konsole), []);
+  });
+}
 
 test('Abgelehnte Erneuerung beim Öffnen des Kontos: die Anmeldung', async () => {
   const verbraucht = JSON.stringify({ a: 'alt', r: 'verbraucht', bis: 0 });
@@ -227,7 +280,7 @@ test('Abgelehnte Erneuerung in "Meine Daten": die Anmeldung statt "abgemeldet"',
   await zweite.page.evaluate((t) => localStorage.setItem('qv_tok', t), verbraucht);
   await knopf(zweite.page, 'Meine Daten ansehen').click();
   await zweite.page.locator('#ansicht h1', { hasText: /^Quarvel$/ }).waitFor();
-  assert.equal(await zweite.page.locator('#ansicht pre').count(), 0);
+  assert.equal(await zweite.page.locator('#ansicht .daten').count(), 0);
 });
 
 async function zumLoeschen(page) {

@@ -82,7 +82,7 @@ const ORTE = [
     hin: async () => {},
     pfad: P + 'me/daten',
     tun: (page) => knopf(page, 'Meine Daten ansehen').click(),
-    zeile: (page) => page.locator('#ansicht pre'),
+    zeile: (page) => page.locator('#ansicht .daten'),
     text: KEINE,
   },
   {
@@ -154,12 +154,19 @@ test('the desktop\'s name reaches the server and shows in "Meine Daten"', async 
   await page.locator('#leiste button[data-tab="konto"]').click();
   await h1(page, 'Konto');
   await knopf(page, 'Meine Daten ansehen').click();
-  await page.waitForFunction(() => document.querySelector('#ansicht pre')?.textContent.startsWith('{'));
-  const daten = JSON.parse(await page.locator('#ansicht pre').textContent());
-  assert.deepEqual(daten.anmeldungen.map((a) => a.geraet), [GERAET]);
-  assert.doesNotMatch(JSON.stringify(daten), /iPhone|ios/);
+  await page.locator('#ansicht .daten > .gruppe').first().waitFor();
+  // The devices are the "Gerät" rows of the group "Anmeldungen".
+  const geraete = await page.evaluate(() => {
+    const gruppe = [...document.querySelectorAll('#ansicht .daten > .gruppe')]
+      .find((g) => g.querySelector(':scope > .schluessel')?.textContent === 'Anmeldungen');
+    return [...(gruppe?.querySelectorAll('.zeile') ?? [])]
+      .filter((z) => z.querySelector('.schluessel')?.textContent === 'Gerät')
+      .map((z) => z.querySelector('.wert').textContent);
+  });
+  assert.deepEqual(geraete, [GERAET]);
+  assert.doesNotMatch(await page.locator('#ansicht .daten').textContent(), /iPhone|ios/);
   // What the member may want to copy can be selected.
-  assert.equal(await page.locator('#ansicht pre').evaluate((n) => getComputedStyle(n).userSelect), 'text');
+  assert.equal(await page.locator('#ansicht .daten').evaluate((n) => getComputedStyle(n).userSelect), 'text');
   const login = (await anfragen(demo)).filter((a) => a.path === P + 'auth/login');
   assert.equal(JSON.parse(login[0].body).geraet, GERAET);
 });

@@ -1,12 +1,13 @@
 // Account tab: who is signed in, the beta card, offline loading of the fault finder, the member's
 // data, sign-out, the legal pages and account deletion.
-import { el, feld, knopfLauf, seite, wert, zurueckKnopf, fehlerText, sitzungBeendet } from './rahmen.js';
+import { el, feld, knopfLauf, leeren, seite, wert, zurueckKnopf, fehlerText, sitzungBeendet } from './rahmen.js';
 import { istAbgemeldet, mitFrist } from './netz.js';
 import { sp, sprache } from './einstellungen.js';
 import { api, V1 } from './api.js';
 import { zeige } from './wege.js';
 import { alleLaden } from './datenpakete.js';
 import { betaKarte } from './beta.js';
+import { GEKUERZT, datenBaum } from './datenansicht.js';
 import { DATENSCHUTZ_ERSATZ, IMPRESSUM_ERSATZ, oeffne } from './rechtliches.js';
 import { GEONAMES_DOMAIN } from 'qv-konfig';
 
@@ -133,11 +134,23 @@ async function abmeldungSenden(t) {
   }, () => undefined);
 }
 
+// One node of the data tree as elements; server text only ever goes in as text.
+function datenKnoten(k) {
+  if (k.art === 'gekuerzt') return el('p', { class: 'gekuerzt', text: GEKUERZT });
+  const kopf = k.titel === null ? null : el(k.art === 'wert' ? 'span' : 'div', { class: 'schluessel', text: k.titel });
+  if (k.art === 'wert') return el('div', { class: 'zeile' }, [kopf, el('span', { class: 'wert', text: k.text })]);
+  const inhalt = k.art === 'liste'
+    ? el('ol', { class: 'eintraege' }, k.kinder.map((kind) => el('li', {}, [datenKnoten(kind)])))
+    : el('div', { class: 'inhalt' }, k.kinder.map(datenKnoten));
+  return el('div', { class: 'gruppe' }, [kopf, inhalt]);
+}
+
 export function zeigeDaten() {
-  const block = el('pre', { class: 'klein daten', text: 'Lade …' });
+  const block = el('div', { class: 'klein daten', text: 'Lade …' });
   seite([zurueckKnopf('‹ Konto'), el('h1', { text: 'Meine Daten' }), block]);
-  api(V1 + 'me/daten').then((d) => {
-    block.textContent = JSON.stringify(d, null, 2);
+  api(V1 + 'me/daten').then((antwort) => {
+    leeren(block);
+    for (const k of datenBaum(antwort).kinder) block.appendChild(datenKnoten(k));
   }, (e) => {
     if (istAbgemeldet(e)) sitzungBeendet();
     else block.textContent = fehlerText(e);

@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
   demo::Community community(std::move(*beta));
   demo::Popups popups(std::move(*popup_seed));
   demo::ProblemReports reports;
-  demo::Services services{store, clock, control, console, *packages, community, popups, reports};
+  demo::HazardReports hazards;
+  demo::Services services{store, clock, control, console, *packages, community, popups, reports, hazards};
 
   demo::MapService map(load_world(options.world));
 

@@ -128,6 +128,85 @@ test('a refused deletion deletes nothing; the right password and word delete acc
   await newMember(DEMO.email);
 });
 
+// Every kind of record the server keeps about a member, made through the app's own endpoints.
+const TESTER = { email: 'tester@quarvel.test', password: 'quarvel-demo' };
+const MELDUNG = '/wp-json/tarnholm-community/v1/meldung';
+const BERICHT = '/wp-json/tarnholm-knowledge-webapp/v1/problem-report';
+
+async function allesAnlegen(token) {
+  const popup = (await get('popup', { token })).json.popup;
+  assert.equal((await post('popup/antwort', { id: popup.id, art: popup.art, aktion: 'spaeter' }, { token })).status, 200);
+  const meldung = await rest.post(MELDUNG, { art: 'furt', lat: 52.5, lng: 13.25 }, { token });
+  assert.equal(meldung.status, 200, meldung.text);
+  const form = new FormData();
+  form.append('text', 'Karte ruckelt');
+  form.append('model', 'Linux');
+  form.append('bild', new Blob([new Uint8Array(300)], { type: 'image/png' }), 'shot.png');
+  const bericht = await fetch(demo.origin + BERICHT, { method: 'POST', body: form, headers: { 'X-TKW-Problem': '1', Authorization: 'Bearer ' + token } });
+  assert.equal(bericht.status, 200, await bericht.text());
+  assert.equal((await post('auth/password-reset-request', { email: TESTER.email })).status, 200);
+  return popup;
+}
+
+test('"me/daten" shows every kind of record kept about the member; deletion leaves none with its id', async () => {
+  await demo.tagsueber();
+  const t = await signIn(TESTER);
+  const id = t.konto.id;
+  const anderer = await signIn(DEMO);
+  assert.equal((await rest.post(MELDUNG, { art: 'stau', lat: 50, lng: 8 }, { token: anderer.access_token })).status, 200);
+  const popup = await allesAnlegen(t.access_token);
+
+  const r = await get('me/daten', { token: t.access_token });
+  assert.equal(r.status, 200, r.text);
+  const d = r.json;
+  const zeit = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/;
+  const faelle = [
+    ['account', () => assert.equal(d.konto.id, id)],
+    ['sessions', () => assert.deepEqual(d.anmeldungen.map((s) => s.geraet), [GERAET])],
+    ['beta place and agreement', () => assert.deepEqual([d.beta.teilnahme.status, d.beta.bedingungen.zugestimmt], ['aktiv', true])],
+    ['pop-ups shown', () => {
+      assert.deepEqual(d.popups.gezeigt.map((g) => g.id), [popup.id]);
+      assert.match(d.popups.gezeigt[0].zuletzt_gezeigt, zeit);
+    }],
+    ['pop-up answers', () => {
+      assert.deepEqual(d.popups.antworten.map(({ zeit: z, ...rest }) => rest), [{ id: popup.id, art: popup.art, aktion: 'spaeter' }]);
+      assert.match(d.popups.antworten[0].zeit, zeit);
+    }],
+    ['hazard reports, the own only', () => {
+      assert.deepEqual(d.meldungen.map(({ id: _, zeit: z, ...rest }) => rest), [{ art: 'furt', lat: 52.5, lng: 13.25 }]);
+      assert.match(d.meldungen[0].zeit, zeit);
+    }],
+    ['problem reports with their files', () => {
+      assert.deepEqual(d.problemberichte.map((b) => [b.felder, b.dateien]),
+        [[{ text: 'Karte ruckelt', model: 'Linux' }, [{ name: 'bild', datei: 'shot.png', typ: 'image/png', bytes: 300 }]]]);
+    }],
+    ['the open code, without its digits', () => {
+      assert.match(d.code.gueltig_bis, zeit);
+      assert.deepEqual(Object.keys(d.code), ['gueltig_bis']);
+    }],
+  ];
+  for (const [name, pruefen] of faelle) await fall(name, pruefen);
+  for (const secret of [t.access_token, t.refresh_token, await demo.code(TESTER.email), '$argon2id'])
+    assert.ok(!r.text.includes(secret), 'no secret in the data view');
+
+  assert.equal((await post('me/loeschen', { ...TESTER, wort: 'LÖSCHEN' }, { token: t.access_token })).status, 200);
+  const uebrig = {
+    meldungen: await demo.meldungen(),
+    popups: (await demo.popups()).antworten,
+    problemberichte: await demo.problemberichte(),
+  };
+  for (const [was, liste] of Object.entries(uebrig))
+    assert.deepEqual(liste.filter((e) => e.konto === id || e.email === TESTER.email), [], was);
+  assert.deepEqual(uebrig.meldungen.map((m) => [m.art, m.konto]), [['stau', anderer.konto.id]], 'other members keep theirs');
+  assert.equal((await rest.get('/__control/beta')).json.aktiv, 0, 'the tester place is free');
+  assert.equal((await rest.get('/__control/code?email=' + encodeURIComponent(TESTER.email))).status, 404, 'no code left');
+  // Signed up again under the same address, the member starts with nothing.
+  const neu = await newMember(TESTER.email);
+  const leer = (await get('me/daten', { token: neu.access_token })).json;
+  assert.deepEqual([leer.popups, leer.meldungen, leer.problemberichte, leer.beta.teilnahme.status, leer.code],
+    [{ gezeigt: [], antworten: [] }, [], [], 'keiner', undefined]);
+});
+
 test('app/config links to legal pages on this host; they and the fallback pages are HTML', async () => {
   const r = await get('app/config');
   assert.equal(r.status, 200);

@@ -1,43 +1,17 @@
 // What the map endpoints and the raster tiles share: the world, the road router built over it,
-// the raster tiles with their cache, and the hazard reports members have sent.
+// and the raster tiles with their cache.
 #pragma once
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "raster.hpp"
 #include "routing.hpp"
 #include "world.hpp"
 
 namespace demo {
-
-// A hazard report from a trip.
-struct Report {
-  int id = 0;
-  std::string art;  // "sperrung", "stau", "furt", "sonstiges"
-  double lat = 0, lng = 0;
-  int konto = 0;     // the account that sent it
-  std::string zeit;  // UTC, "2026-12-13T15:04:05Z"
-};
-
-// The reports since the last reset, in memory; the oldest go beyond kMax.
-class Reports {
- public:
-  static constexpr std::size_t kMax = 10000;
-
-  int add(Report r);
-  json list() const;
-  void clear();
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<Report> reports_;
-  int next_id_ = 1;
-};
 
 class MapService {
  public:
@@ -51,7 +25,6 @@ class MapService {
   const World& world() const { return world_; }
   // Routes; none without a road network.
   const RoadRouter* router() const { return router_ ? &*router_ : nullptr; }
-  Reports& reports() { return reports_; }
 
   // The PNG image of a tile, from the cache or drawn now; `drawn` tells which.
   std::shared_ptr<const std::string> tile(TileId t, bool& drawn);
@@ -63,7 +36,6 @@ class MapService {
   std::optional<RoadRouter> router_;
   TileRenderer renderer_;
   TileCache cache_{kTileCacheBytes};
-  Reports reports_;
   std::atomic<long long> drawn_{0}, cached_{0};
 };
 

@@ -1,7 +1,9 @@
 #include "popups.hpp"
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace demo {
@@ -133,6 +135,7 @@ std::optional<json> Popups::due(int account, WallTime now) {
   for (const QueuedPopup& q : now_.queue) {
     if (!open_for_locked(m, q, today)) continue;
     m.shown_on[q.id()] = today;
+    m.shown_at[q.id()] = now;
     ++m.shown_per_day[today];
     return q.popup;
   }
@@ -159,6 +162,16 @@ Result<Done> Popups::answer(int account, const std::string& id, const std::strin
 json Popups::texte() const {
   std::lock_guard lock(mutex_);
   return now_.texte;
+}
+
+Popups::History Popups::history(int account) const {
+  std::lock_guard lock(mutex_);
+  History h;
+  if (const auto m = members_.find(account); m != members_.end())
+    h.shown.assign(m->second.shown_at.begin(), m->second.shown_at.end());
+  std::copy_if(answers_.begin(), answers_.end(), std::back_inserter(h.answers),
+               [account](const PopupAnswer& a) { return a.account == account; });
+  return h;
 }
 
 void Popups::forget(int account) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "community.hpp"
@@ -69,6 +70,13 @@ class Popups {
   Result<Done> answer(int account, const std::string& id, const std::string& art, const std::string& aktion,
                       const std::string& satz, WallTime now);
   nlohmann::json texte() const;
+  // What is kept about one member: each pop-up shown with when it was last shown, by id, and
+  // the member's answers, oldest first.
+  struct History {
+    std::vector<std::pair<std::string, WallTime>> shown;
+    std::vector<PopupAnswer> answers;
+  };
+  History history(int account) const;
   // The member's account is gone: their pop-up history goes with it.
   void forget(int account);
 
@@ -81,9 +89,10 @@ class Popups {
 
  private:
   struct Member {
-    std::map<std::string, long> shown_on;  // pop-up id → day last shown
-    std::set<std::string> done;            // answered for good
-    std::map<std::string, bool> consent;   // consent id → said "ja"
+    std::map<std::string, long> shown_on;      // pop-up id → day last shown
+    std::map<std::string, WallTime> shown_at;  // pop-up id → when last shown
+    std::set<std::string> done;                // answered for good
+    std::map<std::string, bool> consent;       // consent id → said "ja"
     std::map<long, int> shown_per_day;
     bool no_tasks = false;  // withdrew from tasks
   };

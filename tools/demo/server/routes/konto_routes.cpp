@@ -75,16 +75,37 @@ json sessions_json(const std::vector<Store::SessionInfo>& sessions, const DemoCl
 }
 
 // The member's own problem reports: each with its text fields by name (the platform fields the app
-// sends among them), file parts left out.
+// sends among them) and its files by name, type and size.
 json reports_of(const ProblemReports& reports, int account) {
   json list = json::array();
   for (const ProblemReport& r : reports.list()) {
     if (r.account != account) continue;
     json felder = json::object();
-    for (const FormPart& p : r.parts)
-      if (!p.filename) felder[p.name] = p.value;
-    list.push_back({{"id", r.id}, {"zeit", iso_time(r.at)}, {"felder", felder}});
+    json dateien = json::array();
+    for (const FormPart& p : r.parts) {
+      if (p.filename)
+        dateien.push_back(
+            {{"name", p.name}, {"datei", *p.filename}, {"typ", p.content_type}, {"bytes", p.value.size()}});
+      else felder[p.name] = p.value;
+    }
+    list.push_back({{"id", r.id}, {"zeit", iso_time(r.at)}, {"felder", felder}, {"dateien", dateien}});
   }
+  return list;
+}
+
+// The pop-ups the member was shown and the answers given.
+json popups_of(const Popups& popups, int account) {
+  const Popups::History h = popups.history(account);
+  json gezeigt = json::array();
+  for (const auto& [id, at] : h.shown) gezeigt.push_back({{"id", id}, {"zuletzt_gezeigt", iso_time(at)}});
+  json antworten = json::array();
+  for (const PopupAnswer& a : h.answers) antworten.push_back(popup_answer_json(a));
+  return {{"gezeigt", gezeigt}, {"antworten", antworten}};
+}
+
+json hazards_of(const HazardReports& hazards, int account) {
+  json list = json::array();
+  for (const HazardReport& r : hazards.of(account)) list.push_back(hazard_json(r));
   return list;
 }
 
@@ -110,14 +131,19 @@ void add_account_routes(Router& router, Services& s) {
                    {"zugestimmt", terms.agreed},
                    {"zugestimmte_version", terms.agreed_version > 0 ? json(terms.agreed_version) : json(nullptr)},
                    {"zugestimmt_am", terms.agreed_version > 0 ? json(iso_time(terms.agreed_at)) : json(nullptr)}};
-    return json_reply({{"konto",
-                        {{"id", account->id},
-                         {"name", account->name},
-                         {"email", account->email},
-                         {"bestaetigt", account->confirmed}}},
-                       {"anmeldungen", sessions_json(*sessions, s.clock)},
-                       {"beta", {{"teilnahme", beta}, {"bedingungen", agreed}}},
-                       {"problemberichte", reports_of(s.reports, account->id)}});
+    json daten = {
+        {"konto",
+         {{"id", account->id}, {"name", account->name}, {"email", account->email}, {"bestaetigt", account->confirmed}}},
+        {"anmeldungen", sessions_json(*sessions, s.clock)},
+        {"beta", {{"teilnahme", beta}, {"bedingungen", agreed}}},
+        {"popups", popups_of(s.popups, account->id)},
+        {"meldungen", hazards_of(s.hazards, account->id)},
+        {"problemberichte", reports_of(s.reports, account->id)}};
+    // A code sent to the address and not used yet (a password reset asked for): when it ends,
+    // never the code itself.
+    if (const auto code = s.store.current_code(account->email))
+      daten["code"] = {{"gueltig_bis", iso_time(on_wall(s.clock, code->until))}};
+    return json_reply(daten);
   });
 
   router.post(kV1 + "me/loeschen", [&s](const Call& c) {
@@ -126,6 +152,7 @@ void add_account_routes(Router& router, Services& s) {
     s.community.forget(gone->id);
     s.popups.forget(gone->id);
     s.reports.forget(gone->id);
+    s.hazards.forget(gone->id);
     s.console.line("account " + std::to_string(gone->id) + " deleted");
     return json_reply({{"ok", true}, {"message", "Dein Konto wurde gelöscht."}});
   });

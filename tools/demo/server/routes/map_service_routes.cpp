@@ -96,13 +96,13 @@ Reply route_reply(const Call& c, const MapService& map) {
   return json_reply({{"points", std::move(out)}, {"laenge_m", std::round(route->metres)}});
 }
 
-Reply report_reply(const Call& c, const Account& account, MapService& map) {
+Reply report_reply(const Call& c, const Account& account, HazardReports& hazards) {
   const std::string art = c.text("art");
   if (art != "sperrung" && art != "stau" && art != "furt" && art != "sonstiges")
     return refused(refusal::report_kind_invalid);
   const auto pos = position(c.body);
   if (!pos) return refused(refusal::position_invalid);
-  const int id = map.reports().add({0, art, pos->lat, pos->lng, account.id, ""});
+  const int id = hazards.add({0, art, pos->lat, pos->lng, account.id, ""});
   return json_reply({{"ok", true}, {"id", id}, {"message", "Danke, deine Meldung ist angekommen."}});
 }
 
@@ -124,12 +124,12 @@ void add_map_service_routes(Router& router, Services& s, MapService& map) {
   router.post(kCommunityV1 + "route-calculate",
               signed_in([&map](const Call& c, const Account&) { return route_reply(c, map); }));
   router.post(kCommunityV1 + "meldung",
-              signed_in([&map](const Call& c, const Account& a) { return report_reply(c, a, map); }));
+              signed_in([&s](const Call& c, const Account& a) { return report_reply(c, a, s.hazards); }));
 }
 
 void add_map_service_control_routes(Router& router, Services& s, MapService& map) {
-  s.control.on_clear([&map] { map.reports().clear(); });
-  router.get("/__control/meldungen", [&map](const Call&) { return json_reply(map.reports().list()); });
+  s.control.on_clear([&s] { s.hazards.clear(); });
+  router.get("/__control/meldungen", [&s](const Call&) { return json_reply(s.hazards.list()); });
   router.get("/__control/kacheln", [&map](const Call&) { return json_reply(map.tile_stats()); });
 }
 

@@ -6,6 +6,7 @@
 #include "community.hpp"
 #include "console.hpp"
 #include "control.hpp"
+#include "hazards.hpp"
 #include "http.hpp"
 #include "pakete.hpp"
 #include "popups.hpp"
@@ -24,6 +25,7 @@ struct Services {
   Community& community;
   Popups& popups;
   ProblemReports& reports;
+  HazardReports& hazards;
 };
 
 // The namespace of the app's own REST routes.
@@ -57,6 +59,8 @@ void add_tester_routes(Router& router, Router& control, Services& services);
 WallTime wall_now(const DemoClock& clock);
 WallTime on_wall(const DemoClock& clock, Time t);
 std::string iso_time(WallTime t);
+// {"id", "art", "aktion", "zeit", "satz" (feedback only)}: a pop-up answer as its member gave it.
+json popup_answer_json(const PopupAnswer& a);
 // The server's own origin as the app reaches it: "http://127.0.0.1:<port>".
 std::string own_origin(const httplib::Request& req);
 // Pin tiles, geocoding, routes and hazard reports (map_service_routes.cpp).

@@ -85,8 +85,8 @@ json queue_json(const std::vector<QueuedPopup>& queue) {
 json popups_json(const Services& s) {
   json answers = json::array();
   for (const PopupAnswer& a : s.popups.answers()) {
-    json entry = {{"konto", a.account}, {"id", a.id}, {"art", a.art}, {"aktion", a.aktion}, {"zeit", iso_time(a.at)}};
-    if (a.art == "feedback") entry["satz"] = a.satz;
+    json entry = popup_answer_json(a);
+    entry["konto"] = a.account;
     answers.push_back(std::move(entry));
   }
   return {{"tageslimit", s.popups.daily_limit()}, {"popups", queue_json(s.popups.queue())}, {"antworten", answers}};
@@ -114,6 +114,12 @@ json reports_json(const Services& s) {
 }
 
 }  // namespace
+
+json popup_answer_json(const PopupAnswer& a) {
+  json entry = {{"id", a.id}, {"art", a.art}, {"aktion", a.aktion}, {"zeit", iso_time(a.at)}};
+  if (a.art == "feedback") entry["satz"] = a.satz;
+  return entry;
+}
 
 void add_tester_routes(Router& router, Router& control, Services& s) {
   router.get(kV1 + "popup", [&s](const Call& c) { return poll_reply(c, s); });
