@@ -10,10 +10,12 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -69,7 +71,8 @@ class TempDir {
  public:
   TempDir() {
     std::random_device random;
-    path_ = fs::temp_directory_path() / ("qv-update-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    path_ =
+        fs::temp_directory_path() / ("qv-update-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
     fs::create_directories(path_);
   }
   ~TempDir() { fs::remove_all(path_); }
@@ -120,8 +123,8 @@ class MinisignKey {
     const fs::path dir = secret_file_.parent_path();
     const fs::path file = dir / ("signed-" + std::to_string(counter_++));
     write_file(file, data);
-    std::vector<std::string> args = {QV_MINISIGN, "-S", "-s", secret_file_.string(), "-m", file.string(),
-                                     "-x", file.string() + ".minisig"};
+    std::vector<std::string> args = {QV_MINISIGN, "-S",          "-s", secret_file_.string(),
+                                     "-m",        file.string(), "-x", file.string() + ".minisig"};
     if (legacy) args.push_back("-l");
     if (!trusted_comment.empty()) args.insert(args.end(), {"-t", trusted_comment});
     if (run_quietly(args) != 0) throw std::runtime_error("minisign -S failed");
@@ -160,7 +163,13 @@ inline std::string make_zip(const std::vector<std::pair<std::string, std::string
 }
 
 // The start of an ELF executable: enough for the installer checks, which read signature bytes.
-inline std::string fake_elf(const std::string& tail = "installer") { return std::string("\x7F" "ELF\x02\x01\x01", 7) + tail; }
+inline std::string fake_elf(const std::string& tail = "installer") {
+  return std::string(
+             "\x7F"
+             "ELF\x02\x01\x01",
+             7) +
+         tail;
+}
 
 // HTTPS on 127.0.0.1 with the build folder's self-signed certificate. Answers are set per
 // path; every request is logged.
@@ -171,6 +180,13 @@ class LoopbackHttpsServer {
     std::string body;
     std::string content_type = "application/octet-stream";
     std::string location = "";  // for redirects
+    // A slow or stalling server: the body goes out without a length, `piece` bytes after each
+    // wait of `every`, until the body is out or the server stops.
+    struct Pace {
+      std::chrono::milliseconds every{0};
+      std::size_t piece = 1;
+    };
+    std::optional<Pace> paced;
   };
   struct Request {
     std::string path, accept, user_agent;
@@ -187,8 +203,23 @@ class LoopbackHttpsServer {
       }
       res.status = it->second.status;
       if (!it->second.location.empty()) res.set_header("Location", it->second.location);
-      if (!it->second.body.empty() || it->second.status != 204)
+      if (it->second.paced) {
+        res.set_chunked_content_provider(
+            it->second.content_type,
+            [this, body = it->second.body, pace = *it->second.paced](std::size_t offset, httplib::DataSink& sink) {
+              {
+                std::unique_lock lock(mutex_);
+                if (stop_pacing_.wait_for(lock, pace.every, [this] { return pacing_stopped_; })) return false;
+              }
+              if (offset >= body.size()) {
+                sink.done();
+                return true;
+              }
+              return sink.write(body.data() + offset, std::min(pace.piece, body.size() - offset));
+            });
+      } else if (!it->second.body.empty() || it->second.status != 204) {
         res.set_content(it->second.body, it->second.content_type.c_str());
+      }
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -198,6 +229,7 @@ class LoopbackHttpsServer {
     }
   }
   ~LoopbackHttpsServer() {
+    stop_pacing();
     server_.stop();
     thread_.join();
   }
@@ -210,6 +242,14 @@ class LoopbackHttpsServer {
   std::vector<Request> requests() const {
     std::lock_guard lock(mutex_);
     return log_;
+  }
+  // Ends every paced answer where it is, and those to come at once.
+  void stop_pacing() {
+    {
+      std::lock_guard lock(mutex_);
+      pacing_stopped_ = true;
+    }
+    stop_pacing_.notify_all();
   }
   int requests_for(const std::string& path) const {
     int n = 0;
@@ -224,6 +264,8 @@ class LoopbackHttpsServer {
   mutable std::mutex mutex_;
   std::map<std::string, Answer> answers_;
   std::vector<Request> log_;
+  std::condition_variable stop_pacing_;
+  bool pacing_stopped_ = false;
 };
 
 }  // namespace qv::test
