@@ -205,11 +205,12 @@ class LoopbackHttpsServer {
       if (!it->second.location.empty()) res.set_header("Location", it->second.location);
       if (it->second.paced) {
         res.set_chunked_content_provider(
-            it->second.content_type,
-            [this, body = it->second.body, pace = *it->second.paced](std::size_t offset, httplib::DataSink& sink) {
+            it->second.content_type, [this, body = it->second.body, pace = *it->second.paced, round = pacing_round_](
+                                         std::size_t offset, httplib::DataSink& sink) {
               {
                 std::unique_lock lock(mutex_);
-                if (stop_pacing_.wait_for(lock, pace.every, [this] { return pacing_stopped_; })) return false;
+                if (stop_pacing_.wait_for(lock, pace.every, [this, round] { return pacing_round_ != round; }))
+                  return false;
               }
               if (offset >= body.size()) {
                 sink.done();
@@ -243,11 +244,11 @@ class LoopbackHttpsServer {
     std::lock_guard lock(mutex_);
     return log_;
   }
-  // Ends every paced answer where it is, and those to come at once.
+  // Ends the paced answers under way where they are; later ones are paced again.
   void stop_pacing() {
     {
       std::lock_guard lock(mutex_);
-      pacing_stopped_ = true;
+      ++pacing_round_;
     }
     stop_pacing_.notify_all();
   }
@@ -265,7 +266,7 @@ class LoopbackHttpsServer {
   std::map<std::string, Answer> answers_;
   std::vector<Request> log_;
   std::condition_variable stop_pacing_;
-  bool pacing_stopped_ = false;
+  int pacing_round_ = 0;
 };
 
 }  // namespace qv::test
