@@ -24,7 +24,9 @@ TEST(Installer, KindFromSignatureBytes) {
       {test::make_zip({{"a", "b"}}), FileKind::zip},
       {"#!/bin/sh\necho installer\n", FileKind::unknown},
       {"M", FileKind::unknown},
-      {"\x7F" "EL", FileKind::unknown},
+      {"\x7F"
+       "EL",
+       FileKind::unknown},
       {"", FileKind::unknown},
       {"<html>MZ</html>", FileKind::unknown},
   };

@@ -13,7 +13,8 @@ const std::string kEntry = R"({"url": "https://h.example/q.zip", "signature": "c
 TEST(Manifest, ReadsAllFields) {
   const auto m = parse_manifest(R"({
     "version": "0.1.2-beta.1", "notes": "Fehler behoben", "pub_date": "2024-05-01T10:00:00Z",
-    "platforms": {"linux-x86_64": )" + kEntry + R"(, "windows-x86_64-nsis": {"url": "https://h.example/w.exe",
+    "platforms": {"linux-x86_64": )" +
+                                kEntry + R"(, "windows-x86_64-nsis": {"url": "https://h.example/w.exe",
     "signature": "d2lu", "extra": 1}},
     "unknown": [1, 2, 3]})");
   ASSERT_TRUE(m);
@@ -40,11 +41,14 @@ TEST(Manifest, FieldRules) {
       {R"({"version": "0.1.2", "platforms": {"a": )" + kEntry + "}}", true},
       {R"({"version": "0.1.2", "platforms": {}})", true},  // valid, but offers nothing
       {R"({"version": "0.1.2", "url": "https://h.example/q", "signature": "s"})", true},
-      {R"({"version": "0.1.2", "notes": null, "pub_date": null, "url": "https://h.example/q", "signature": "s"})", true},
+      {R"({"version": "0.1.2", "notes": null, "pub_date": null, "url": "https://h.example/q", "signature": "s"})",
+       true},
       {R"({"version": "0.1.2", "platforms": {"a": )" + kEntry + R"(}, "url": 5, "signature": false})", true},
-      {R"({"version": "0.1.2", "pub_date": "2024-05-01T10:00:00.5+02:00", "url": "http://h.example/q", "signature": "s"})", true},
+      {R"({"version": "0.1.2", "pub_date": "2024-05-01T10:00:00.5+02:00", "url": "http://h.example/q", "signature": "s"})",
+       true},
       {R"({"version": "0.1.2", "pub_date": "2024-05-01", "url": "https://h.example/q", "signature": "s"})", false},
-      {R"({"version": "0.1.2", "pub_date": "2024-05-01T10:00:00", "url": "https://h.example/q", "signature": "s"})", false},
+      {R"({"version": "0.1.2", "pub_date": "2024-05-01T10:00:00", "url": "https://h.example/q", "signature": "s"})",
+       false},
       {R"({"version": "0.1.2", "pub_date": 1714557600, "url": "https://h.example/q", "signature": "s"})", false},
       {R"({"version": "0.1.2", "notes": ["x"], "url": "https://h.example/q", "signature": "s"})", false},
       {R"({"version": "0.1.2", "url": "https://h.example/q"})", false},  // no platforms, no signature
