@@ -1,7 +1,10 @@
-// GET requests for the updater, over libcurl. No time limits and no proxy; certificates are
-// checked against the system's trust store and, when configured, one extra CA file.
+// GET requests for the updater, over libcurl: https only, also after redirects, with limits on
+// size and time, and no proxy; certificates are checked against the system's trust store and,
+// when configured, one extra CA file.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,11 +21,17 @@ struct HttpsClientOptions {
   std::string extra_ca_file;  // empty: the system's trust store only
 };
 
-enum class AllowedSchemes { https_only, http_and_https };
+// What one request may take, so that a hostile or broken server cannot hold the updater or
+// fill the memory.
+struct TransferLimits {
+  std::size_t max_body_bytes = 0;
+  std::chrono::seconds stall{0};       // no byte for this long ends the request
+  std::chrono::milliseconds total{0};  // the whole request, connecting included
+};
 
-// The answer's status and whole body, read into memory; nothing on a transport error.
-// Redirects are followed (up to 10), never to a scheme outside `schemes`.
-std::optional<HttpAnswer> http_get(const HttpsClientOptions& options, const std::string& url, std::string_view accept,
-                                   AllowedSchemes schemes);
+// The answer's status and whole body, read into memory; nothing on a transport error, on a
+// scheme other than https (redirects are followed, up to 10) or when a limit is reached.
+std::optional<HttpAnswer> https_get(const HttpsClientOptions& options, const std::string& url, std::string_view accept,
+                                    const TransferLimits& limits);
 
 }  // namespace qv::update

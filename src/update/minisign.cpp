@@ -49,12 +49,19 @@ std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// The trusted comment is what binds a signature to one release: without a "version:" field
+// (minisign's default comment has none) an old signed installer could be offered under any
+// newer number.
 bool trusted_version_matches(std::string_view comment, std::string_view version) {
+  bool named = false;
   for (;;) {
     const auto tab = comment.find('\t');
     const std::string_view field = comment.substr(0, tab);
-    if (field.starts_with(kVersionField) && field.substr(kVersionField.size()) != version) return false;
-    if (tab == std::string_view::npos) return true;
+    if (field.starts_with(kVersionField)) {
+      if (field.substr(kVersionField.size()) != version) return false;
+      named = true;
+    }
+    if (tab == std::string_view::npos) return named;
     comment.remove_prefix(tab + 1);
   }
 }

@@ -23,13 +23,12 @@ enum class SignatureCheck {
   other_key,             // made with a key of another id
   bad_signature,         // does not match the data
   bad_global_signature,  // the trusted comment was changed
-  version_mismatch,      // the trusted comment names another version
+  version_mismatch,      // the trusted comment names another version, or none
 };
 
 // Checks `base64_signature_file` (the Base64 text of a whole signature file: untrusted
-// comment, signature, trusted comment, global signature) over `data`. A tab-separated field
-// "version:X" in the trusted comment must name exactly `version`; a comment without such a
-// field is accepted.
+// comment, signature, trusted comment, global signature) over `data`. The trusted comment must
+// hold a tab-separated field "version:X", and every such field must name exactly `version`.
 SignatureCheck verify_signature(const PublicKey& key, std::string_view base64_signature_file, std::string_view data,
                                 std::string_view version);
 

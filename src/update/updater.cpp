@@ -52,7 +52,7 @@ std::optional<Updater::Offer> Updater::check(UpdateAttempt& attempt) const {
   for (const auto& endpoint : config_.endpoints) {
     const std::string address =
         replace_placeholders(endpoint, config_.current_version, config_.target, config_.arch, config_.installer_kind);
-    const auto answer = http_get(client, address, "application/json", AllowedSchemes::https_only);
+    const auto answer = https_get(client, address, "application/json", config_.limits.check);
     if (!answer) {
       attempt = ended(UpdateStatus::check_failed, "the release server could not be reached");
       continue;
@@ -79,6 +79,11 @@ std::optional<Updater::Offer> Updater::check(UpdateAttempt& attempt) const {
       attempt = ended(UpdateStatus::check_failed, "no update file for this platform");
       return std::nullopt;
     }
+    // Refused here already, so that the file is not even asked for over plain http.
+    if (const auto url = parse_url(file->url); !url || url->scheme != "https") {
+      attempt = ended(UpdateStatus::check_failed, "the update file is not offered over https");
+      return std::nullopt;
+    }
     return Offer{manifest->version, std::move(*file)};
   }
   return std::nullopt;
@@ -89,8 +94,8 @@ UpdateAttempt Updater::prepare(const std::filesystem::path& temp_root) const {
   const auto offer = check(attempt);
   if (!offer) return attempt;
 
-  const auto download = http_get({user_agent(), config_.extra_ca_file}, offer->file.url, "application/octet-stream",
-                                 AllowedSchemes::http_and_https);
+  const auto download = https_get({user_agent(), config_.extra_ca_file}, offer->file.url, "application/octet-stream",
+                                  config_.limits.download);
   if (!download) return ended(UpdateStatus::download_failed, "the update file could not be downloaded");
   if (download->status < 200 || download->status > 299)
     return ended(UpdateStatus::download_failed,

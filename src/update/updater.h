@@ -2,6 +2,8 @@
 // signature and writes its installer into a private folder, ready to be started.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +18,19 @@
 
 namespace qv::update {
 
+// How much and how long a release server may send: the manifest is small, the update file has
+// a ceiling, and a server that stalls or trickles is left behind.
+inline constexpr std::size_t kManifestByteLimit = 64 * 1024;
+inline constexpr std::size_t kDownloadByteLimit = 512 * 1024 * 1024;
+inline constexpr std::chrono::seconds kStallLimit{30};
+inline constexpr std::chrono::minutes kCheckTimeLimit{2};
+inline constexpr std::chrono::minutes kDownloadTimeLimit{30};
+
+struct UpdateLimits {
+  TransferLimits check{kManifestByteLimit, kStallLimit, kCheckTimeLimit};
+  TransferLimits download{kDownloadByteLimit, kStallLimit, kDownloadTimeLimit};
+};
+
 struct UpdaterConfig {
   std::vector<std::string> endpoints;  // https only; placeholders below are replaced
   std::string public_key;              // Base64 text of the minisign public key file
@@ -26,6 +41,7 @@ struct UpdaterConfig {
   std::vector<InstallerKind> startable;  // installer kinds this platform can start
   bool passive = true;                   // the installer shows progress and asks nothing
   std::string extra_ca_file;             // trusted besides the system's store; empty for none
+  UpdateLimits limits;
 };
 
 // Replaces "{{current_version}}", "{{target}}", "{{arch}}" and "{{bundle_type}}" in an
@@ -36,9 +52,9 @@ std::string replace_placeholders(std::string_view address, std::string_view curr
 
 enum class UpdateStatus {
   no_update,     // 204, or not newer than the current version
-  check_failed,  // transport error, unexpected status, invalid manifest, no entry for us
+  check_failed,  // transport error, unexpected status, invalid manifest, no https entry for us
   download_failed,
-  verification_failed,  // the signature does not hold
+  verification_failed,  // the signature does not hold, or is not for the offered version
   installer_rejected,   // no installer this platform can start, or a damaged archive
   write_failed,
   ready,  // the installer waits in its folder

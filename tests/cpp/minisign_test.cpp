@@ -60,12 +60,13 @@ TEST_F(Minisign, RejectsKeysThatAreNotKeyFiles) {
 }
 
 TEST_F(Minisign, VerifiesBothSignatureKinds) {
-  EXPECT_EQ(verify_signature(key, ours.sign(data), data, "0.1.2"), SignatureCheck::valid);  // pre-hashed, the default
-  EXPECT_EQ(verify_signature(key, ours.sign(data, "", true), data, "0.1.2"), SignatureCheck::valid);
+  // Pre-hashed, the default kind, then the legacy kind.
+  EXPECT_EQ(verify_signature(key, ours.sign(data, "version:0.1.2"), data, "0.1.2"), SignatureCheck::valid);
+  EXPECT_EQ(verify_signature(key, ours.sign(data, "version:0.1.2", true), data, "0.1.2"), SignatureCheck::valid);
   EXPECT_EQ(verify_signature(key, ours.sign(data, "version:0.1.2\tfile:x"), data, "0.1.2"), SignatureCheck::valid);
   EXPECT_EQ(verify_signature(key, ours.sign(data, "file:x\tversion:0.1.2", true), data, "0.1.2"),
             SignatureCheck::valid);
-  EXPECT_EQ(verify_signature(key, ours.sign(""), "", "0.1.2"), SignatureCheck::valid);
+  EXPECT_EQ(verify_signature(key, ours.sign("", "version:0.1.2"), "", "0.1.2"), SignatureCheck::valid);
 }
 
 // Replaces line `n` (0-based) of a Base64 signature file.
@@ -112,6 +113,12 @@ TEST_F(Minisign, RefusesEveryForgery) {
        SignatureCheck::version_mismatch},
       {"version field is a prefix", ours.sign(data, "version:0.1.2-beta.1"), data, "0.1.2",
        SignatureCheck::version_mismatch},
+      // A signature that names no version could be replayed under any newer one.
+      {"minisign's default trusted comment", ours.sign(data), data, "0.1.2", SignatureCheck::version_mismatch},
+      {"default trusted comment, legacy", ours.sign(data, "", true), data, "0.1.2", SignatureCheck::version_mismatch},
+      {"trusted comment without a version field", ours.sign(data, "file:x\tversions:0.1.2"), data, "0.1.2",
+       SignatureCheck::version_mismatch},
+      {"empty version field", ours.sign(data, "version:"), data, "0.1.2", SignatureCheck::version_mismatch},
       {"not base64", "%%%", data, "0.1.2", SignatureCheck::malformed},
       {"three lines", base64(unbase64(good).substr(0, unbase64(good).rfind('\n', unbase64(good).size() - 2) + 1)), data,
        "0.1.2", SignatureCheck::malformed},

@@ -10,10 +10,12 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -178,6 +180,13 @@ class LoopbackHttpsServer {
     std::string body;
     std::string content_type = "application/octet-stream";
     std::string location = "";  // for redirects
+    // A slow or stalling server: the body goes out without a length, `piece` bytes after each
+    // wait of `every`, until the body is out or the server stops.
+    struct Pace {
+      std::chrono::milliseconds every{0};
+      std::size_t piece = 1;
+    };
+    std::optional<Pace> paced;
   };
   struct Request {
     std::string path, accept, user_agent;
@@ -194,8 +203,24 @@ class LoopbackHttpsServer {
       }
       res.status = it->second.status;
       if (!it->second.location.empty()) res.set_header("Location", it->second.location);
-      if (!it->second.body.empty() || it->second.status != 204)
+      if (it->second.paced) {
+        res.set_chunked_content_provider(
+            it->second.content_type, [this, body = it->second.body, pace = *it->second.paced, round = pacing_round_](
+                                         std::size_t offset, httplib::DataSink& sink) {
+              {
+                std::unique_lock lock(mutex_);
+                if (stop_pacing_.wait_for(lock, pace.every, [this, round] { return pacing_round_ != round; }))
+                  return false;
+              }
+              if (offset >= body.size()) {
+                sink.done();
+                return true;
+              }
+              return sink.write(body.data() + offset, std::min(pace.piece, body.size() - offset));
+            });
+      } else if (!it->second.body.empty() || it->second.status != 204) {
         res.set_content(it->second.body, it->second.content_type.c_str());
+      }
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -205,6 +230,7 @@ class LoopbackHttpsServer {
     }
   }
   ~LoopbackHttpsServer() {
+    stop_pacing();
     server_.stop();
     thread_.join();
   }
@@ -217,6 +243,14 @@ class LoopbackHttpsServer {
   std::vector<Request> requests() const {
     std::lock_guard lock(mutex_);
     return log_;
+  }
+  // Ends the paced answers under way where they are; later ones are paced again.
+  void stop_pacing() {
+    {
+      std::lock_guard lock(mutex_);
+      ++pacing_round_;
+    }
+    stop_pacing_.notify_all();
   }
   int requests_for(const std::string& path) const {
     int n = 0;
@@ -231,6 +265,8 @@ class LoopbackHttpsServer {
   mutable std::mutex mutex_;
   std::map<std::string, Answer> answers_;
   std::vector<Request> log_;
+  std::condition_variable stop_pacing_;
+  int pacing_round_ = 0;
 };
 
 }  // namespace qv::test

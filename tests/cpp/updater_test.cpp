@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 #include "app/update_check.h"
 #include "fake_platform.h"
@@ -15,10 +16,13 @@ namespace qv::update {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 using Answer = test::LoopbackHttpsServer::Answer;
 
 constexpr const char* kManifestPath = "/downloads/desktop/latest.json";
+// The update file's ceiling in these tests, small so that a body above it is quickly made.
+constexpr std::size_t kTestDownloadLimit = 1024 * 1024;
 
 class UpdaterTest : public ::testing::Test {
  protected:
@@ -37,6 +41,7 @@ class UpdaterTest : public ::testing::Test {
     c.installer_kind = "elf";
     c.startable = {InstallerKind::elf};
     c.extra_ca_file = QV_TEST_TLS_CERT;
+    c.limits.download.max_body_bytes = kTestDownloadLimit;
     return c;
   }
 
@@ -90,7 +95,7 @@ TEST_F(UpdaterTest, InstallsANewerSignedRelease) {
   } cases[] = {
       {"0.1.2, ELF itself", "0.1.2", "linux-x86_64-elf", installer, ours.sign(installer, "version:0.1.2\tfile:x")},
       {"0.1.2-beta.1, zip", "0.1.2-beta.1", "linux-x86_64", zipped, ours.sign(zipped, "version:0.1.2-beta.1")},
-      {"legacy signature, no version field", "1.0.0", "linux-x86_64-elf", installer, ours.sign(installer, "", true)},
+      {"1.0.0, legacy signature", "1.0.0", "linux-x86_64-elf", installer, ours.sign(installer, "version:1.0.0", true)},
   };
   for (const auto& c : cases) {
     server.answer("/files/update", {200, c.file});
@@ -118,7 +123,7 @@ TEST_F(UpdaterTest, InstallsANewerSignedRelease) {
 }
 
 TEST_F(UpdaterTest, UsesTopLevelFileWithoutPlatformsAndReplacesPlaceholders) {
-  const std::string signature = ours.sign(installer);
+  const std::string signature = ours.sign(installer, "version:0.2.0");
   server.answer("/files/update", {200, installer});
   server.answer(
       "/linux/x86_64/elf/0.1.1/latest.json",
@@ -146,6 +151,9 @@ TEST_F(UpdaterTest, AttacksAndFailuresInstallNothing) {
                                       entry("/files/update", good) + R"(, "windows-x86_64": )" +
                                       entry("/files/update", good) + R"(, "linux-aarch64": )" +
                                       entry("/files/update", good) + "}}";
+  const std::string too_big = installer + std::string(kTestDownloadLimit, 'x');
+  const std::string plain_http_file =
+      R"({"version": "0.1.2", "url": "http://127.0.0.1:1/files/update", "signature": ")" + good + R"("})";
   const auto manifest = [&](const std::string& fields) {
     return R"({"version": "0.1.2", )" + fields + R"(, "platforms": {"linux-x86_64": )" + entry("/files/update", good) +
            "}}";
@@ -162,6 +170,24 @@ TEST_F(UpdaterTest, AttacksAndFailuresInstallNothing) {
       {"tampered file", {200, ""}, {200, installer + "!"}, UpdateStatus::verification_failed, true},
       {"tampered trusted comment", {200, ""}, {200, installer}, UpdateStatus::verification_failed, true},
       {"trusted-comment version differs", {200, ""}, {200, installer}, UpdateStatus::verification_failed, true},
+      {"default trusted comment offered as 99.0.0",
+       {200, ""},
+       {200, installer},
+       UpdateStatus::verification_failed,
+       true},
+      {"0.1.2 replayed as 99.0.0", {200, ""}, {200, installer}, UpdateStatus::verification_failed, true},
+      {"update file over plain http", {200, plain_http_file}, {200, installer}, UpdateStatus::check_failed, false},
+      {"manifest above its size limit",
+       {200, manifest(R"("notes": ")" + std::string(kManifestByteLimit, 'x') + '"')},
+       {200, installer},
+       UpdateStatus::check_failed,
+       false},
+      {"download above its ceiling", {200, ""}, {200, too_big}, UpdateStatus::download_failed, true},
+      {"download above its ceiling, no length given",
+       {200, ""},
+       {200, too_big, "application/octet-stream", "", Answer::Pace{0ms, 64 * 1024}},
+       UpdateStatus::download_failed,
+       true},
       {"equal version", {200, ""}, {200, installer}, UpdateStatus::no_update, false},
       {"lower version", {200, ""}, {200, installer}, UpdateStatus::no_update, false},
       {"lower pre-release", {200, ""}, {200, installer}, UpdateStatus::no_update, false},
@@ -193,6 +219,10 @@ TEST_F(UpdaterTest, AttacksAndFailuresInstallNothing) {
       {"tampered file", {"0.1.2", good}},
       {"tampered trusted comment", {"0.1.3", test::base64(tampered_comment)}},
       {"trusted-comment version differs", {"0.1.2", ours.sign(installer, "version:0.1.3")}},
+      {"default trusted comment offered as 99.0.0", {"99.0.0", ours.sign(installer)}},
+      {"0.1.2 replayed as 99.0.0", {"99.0.0", good}},
+      {"download above its ceiling", {"0.1.2", ours.sign(too_big, v)}},
+      {"download above its ceiling, no length given", {"0.1.2", ours.sign(too_big, v)}},
       {"equal version", {"0.1.1", ours.sign(installer, "version:0.1.1")}},
       {"lower version", {"0.1.0", ours.sign(installer, "version:0.1.0")}},
       {"lower pre-release", {"0.1.1-beta.1", ours.sign(installer, "version:0.1.1-beta.1")}},
@@ -225,7 +255,7 @@ TEST_F(UpdaterTest, AttacksAndFailuresInstallNothing) {
 
 TEST_F(UpdaterTest, CertificateNotTrustedWithoutTheTestCa) {
   server.answer("/files/update", {200, installer});
-  offer("0.1.2", "linux-x86_64-elf", ours.sign(installer));
+  offer("0.1.2", "linux-x86_64-elf", ours.sign(installer, "version:0.1.2"));
   UpdaterConfig c = config();
   c.extra_ca_file.clear();  // the system's store only, as in a release build
   EXPECT_EQ(prepare(c).status, UpdateStatus::check_failed);
@@ -233,27 +263,52 @@ TEST_F(UpdaterTest, CertificateNotTrustedWithoutTheTestCa) {
   EXPECT_TRUE(nothing_written());
 }
 
-TEST_F(UpdaterTest, FollowsRedirectsButNeverFromTheCheckToPlainHttp) {
-  // A plain-http server with a valid offer: reachable only through the redirect.
+TEST_F(UpdaterTest, FollowsRedirectsButNeverToPlainHttp) {
+  // A plain-http server with a valid offer and the signed file: reachable only over http.
+  const std::string signature = ours.sign(installer, "version:0.1.2");
   httplib::Server plain;
   std::atomic<int> plain_requests = 0;
-  plain.Get(".*", [&](const httplib::Request&, httplib::Response& res) {
+  std::string plain_manifest;
+  plain.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
     ++plain_requests;
-    res.set_content("{}", "application/json");
+    if (req.path == "/files/update") res.set_content(installer, "application/octet-stream");
+    else res.set_content(plain_manifest, "application/json");
   });
   const int port = plain.bind_to_any_port("127.0.0.1");
+  const std::string plain_url = "http://127.0.0.1:" + std::to_string(port);
+  plain_manifest =
+      R"({"version": "0.1.2", "url": ")" + plain_url + R"(/files/update", "signature": ")" + signature + R"("})";
   std::thread thread([&] { plain.listen_after_bind(); });
   if (!test::started(plain)) {
     thread.join();
     FAIL() << "the plain-http server did not start";
   }
 
-  server.answer(kManifestPath, {302, "", "text/plain", "http://127.0.0.1:" + std::to_string(port) + "/latest.json"});
-  EXPECT_EQ(prepare().status, UpdateStatus::check_failed);
-  EXPECT_EQ(plain_requests, 0);
+  const struct {
+    const char* what;
+    std::string check_location, download_url, download_location;
+    UpdateStatus expected;
+  } cases[] = {
+      {"check redirected to http", plain_url + "/latest.json", server.url("/files/update"), "",
+       UpdateStatus::check_failed},
+      {"download offered over http", "", plain_url + "/files/update", "", UpdateStatus::check_failed},
+      {"download redirected to http", "", server.url("/files/old"), plain_url + "/files/update",
+       UpdateStatus::download_failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string offered =
+        R"({"version": "0.1.2", "url": ")" + c.download_url + R"(", "signature": ")" + signature + R"("})";
+    if (c.check_location.empty()) server.answer(kManifestPath, {200, offered, "application/json"});
+    else server.answer(kManifestPath, {302, "", "text/plain", c.check_location});
+    server.answer("/files/old", {302, "", "text/plain", c.download_location});
+    server.answer("/files/update", {200, installer});
+    EXPECT_EQ(prepare().status, c.expected);
+    EXPECT_EQ(plain_requests, 0);
+    EXPECT_TRUE(nothing_written());
+  }
 
   // Within https a redirect is followed, for the check and for the download.
-  const std::string signature = ours.sign(installer);
   server.answer("/moved.json", {200,
                                 R"({"version": "0.1.2", "url": ")" + server.url("/files/old") + R"(", "signature": ")" +
                                     signature + R"("})",
@@ -266,6 +321,46 @@ TEST_F(UpdaterTest, FollowsRedirectsButNeverFromTheCheckToPlainHttp) {
 
   plain.stop();
   thread.join();
+}
+
+// A server that stalls or trickles cannot hold the task: the check and the download end within
+// their limits (made small here) and nothing is written.
+TEST_F(UpdaterTest, StallingOrTricklingServersAreLeftBehind) {
+  const std::string slow_installer = test::fake_elf(std::string(2000, 'x'));
+  const std::string signature = ours.sign(slow_installer, "version:0.1.2");
+  const std::string offered = R"({"version": "0.1.2", "notes": ")" + std::string(2000, 'x') +
+                              R"(", "platforms": {"linux-x86_64-elf": )" + entry("/files/update", signature) + "}}";
+  const struct {
+    const char* what;
+    bool check_paced;  // else the download
+    Answer::Pace pace;
+    std::chrono::milliseconds total;
+    UpdateStatus expected;
+  } cases[] = {
+      {"manifest, a byte every 5 s", true, {5s, 1}, 10min, UpdateStatus::check_failed},
+      {"manifest, a byte every 100 ms", true, {100ms, 1}, 2s, UpdateStatus::check_failed},
+      {"download, a byte every 5 s", false, {5s, 1}, 10min, UpdateStatus::download_failed},
+      {"download, a byte every 100 ms", false, {100ms, 1}, 2s, UpdateStatus::download_failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Answer check{200, offered, "application/json"}, download{200, slow_installer};
+    (c.check_paced ? check : download).paced = c.pace;
+    server.answer(kManifestPath, check);
+    server.answer("/files/update", download);
+    UpdaterConfig limited = config();
+    for (TransferLimits* limits : {&limited.limits.check, &limited.limits.download}) {
+      limits->stall = 1s;
+      limits->total = c.total;
+    }
+
+    auto attempt = std::async(std::launch::async, [&] { return prepare(limited); });
+    const bool ended = attempt.wait_for(30s) == std::future_status::ready;
+    if (!ended) server.stop_pacing();  // lets the attempt end, so that the row can fail
+    EXPECT_TRUE(ended) << "still under way after 30 s";
+    EXPECT_EQ(attempt.get().status, c.expected);
+    EXPECT_TRUE(nothing_written());
+  }
 }
 
 TEST_F(UpdaterTest, UnreachableServerIsAFailedCheck) {
