@@ -281,6 +281,31 @@ test('Erneuerung ohne Netz: Token bleibt unberührt, nichts wird gesendet, spät
   ohneTokens(konsole, [echt.a, echt.r]);
 });
 
+// The web engine refusing to store the token record once window.__tokVoll is set, as when its
+// quota is used up: setItem throws for that one key.
+function tokenSpeicherVoll() {
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (k, v) {
+    if (window.__tokVoll && k === 'qv_tok') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    return setItem.call(this, k, v);
+  };
+}
+
+test('Erneuerung, deren Token der Speicher abweist: abgemeldet, kein Token, der Grund einmal', async () => {
+  await suite.context.addInitScript(tokenSpeicherVoll);
+  const { page, konsole } = await oeffne();
+  const echt = await anmelden(page);
+  await abgelaufen(page);
+  await page.evaluate(() => { window.__tokVoll = true; });
+  assert.deepEqual(await rufe(page, 'me'), { ok: false, fehler: { message: 'abgemeldet', status: null, code: null } });
+  assert.equal(await tok(page), null);
+  assert.deepEqual(await page.evaluate(() => [window.qvInnen.abmeldeGrundNehmen(), window.qvInnen.abmeldeGrundNehmen()]),
+    ['Die Anmeldung kann auf diesem Computer nicht gespeichert werden. Bitte Speicherplatz freigeben und neu anmelden.', null]);
+  // The renewal went through; the request waiting for it was not sent.
+  assert.deepEqual((await anfragen(demo)).map((a) => a.path.slice(P.length)), ['auth/login', 'auth/refresh']);
+  ohneTokens(konsole, [echt.a, echt.r]);
+});
+
 test('Erneuerung ohne gespeichertes Refresh-Token: "abgemeldet" ohne jede Anfrage', async () => {
   const { page } = await oeffne({ qv_tok: JSON.stringify({ a: 'x', bis: 0 }) });
   const r = await page.evaluate(async () => {

@@ -212,3 +212,52 @@ for (const wie of ['pin tiles', '50 requests']) {
     assert.equal(await page.evaluate(() => window.__anmeldungen), 1);
   });
 }
+
+// The web engine refusing to store the token record, as when its quota is used up: setItem throws
+// for that one key. Entries written before this script (the test's own) are stored.
+function tokenNichtSpeicherbar() {
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (k, v) {
+    if (k === 'qv_tok') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    return setItem.call(this, k, v);
+  };
+}
+const NICHT_GESPEICHERT = 'Die Anmeldung kann auf diesem Computer nicht gespeichert werden. Bitte Speicherplatz freigeben und neu anmelden.';
+
+async function endetMitHinweis(page, konsole) {
+  await page.locator('#ansicht .fehler', { hasText: NICHT_GESPEICHERT }).waitFor();
+  assert.equal(await page.locator('#ansicht .fehler').textContent(), NICHT_GESPEICHERT);
+  assert.equal(await page.locator('#ansicht h1').textContent(), 'Quarvel');
+  assert.equal(await page.locator('#leiste').isHidden(), true);
+  assert.equal(await page.evaluate(() => localStorage.getItem('qv_tok')), null);
+  assert.deepEqual(fremdeFehler(konsole), []);
+}
+
+test('a renewal whose tokens cannot be stored ends on the sign-in screen, which says why', async () => {
+  const speicher = await angemeldet(demo, { tab: 'konto' });
+  await mitSpeicher(suite.context, { ...speicher, qv_tok: JSON.stringify({ ...JSON.parse(speicher.qv_tok), bis: 0 }) });
+  await suite.context.addInitScript(tokenNichtSpeicherbar);
+  const page = await suite.context.newPage();
+  const konsole = beobachten(page);
+  await page.goto(suite.server.url('/'));
+  await endetMitHinweis(page, konsole);
+  assert.equal(await erneuerungen(), 1);
+  assert.equal((await anfragen(demo)).filter((a) => a.path === P + 'me').length, 0);
+});
+
+test('a sign-in whose tokens cannot be stored stays on the sign-in screen, which says why', async () => {
+  await suite.context.addInitScript(tokenNichtSpeicherbar);
+  const page = await suite.context.newPage();
+  const konsole = beobachten(page);
+  await page.goto(suite.server.url('/'));
+  await h1(page, 'Quarvel');
+  await page.locator('#em').fill(DEMO_KONTO.email);
+  await page.locator('#pw').fill(DEMO_KONTO.passwort);
+  await knopf(page, 'Anmelden').click();
+  await endetMitHinweis(page, konsole);
+  assert.equal((await anfragen(demo)).filter((a) => a.path === P + 'auth/login').length, 1);
+  // Pressed again, it tries again and says the same.
+  await knopf(page, 'Anmelden').click();
+  await demo.waitForLog((log) => log.filter((a) => a.path === P + 'auth/login').length === 2, 'the second sign-in');
+  await endetMitHinweis(page, konsole);
+});
