@@ -1,7 +1,8 @@
 // The REST client and its token handling, in Chromium against the demo community server: headers,
 // token records, renewal before expiry and after a 401, one shared renewal, sign-out on a refused
-// renewal, and answers that are not what a client hopes for. The client is reached through a second
-// copy of the app's modules (lib/innen.mjs) inside the real frame page.
+// renewal, a renewal whose tokens the storage refuses, and answers that are not what a client hopes
+// for. The client is reached through a second copy of the app's modules (lib/innen.mjs) inside the
+// real frame page.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, ANSICHT, beobachten, fremdeFehler, ohneTokens } from './lib/harness.mjs';

@@ -1,7 +1,8 @@
 // Sign-out and token renewal under load, in Chromium against the demo community server: sign-out
 // that never waits for the server and forgets what is the member's, a renewal that a sign-out or a
 // new sign-in overtakes, and many requests at once, from the map's pin tiles and from the real
-// /app.js, that share one renewal; a refused renewal signs out once.
+// /app.js, that share one renewal; a refused renewal signs out once; and tokens the storage refuses,
+// which end the sign-in with the reason on the sign-in screen.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
