@@ -25,7 +25,7 @@ export function angemeldet() {
 }
 
 // What the sign-in screen tells the member when the tokens could not be stored.
-export const NICHT_GESPEICHERT =
+const NICHT_GESPEICHERT =
   'Die Anmeldung kann auf diesem Computer nicht gespeichert werden. Bitte Speicherplatz freigeben und neu anmelden.';
 
 // Why the last sign-in ended, for the sign-in screen to say once; null when it needs no words.
