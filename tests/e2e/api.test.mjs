@@ -1,7 +1,8 @@
 // The REST client and its token handling, in Chromium against the demo community server: headers,
 // token records, renewal before expiry and after a 401, one shared renewal, sign-out on a refused
-// renewal, and answers that are not what a client hopes for. The client is reached through a second
-// copy of the app's modules (lib/innen.mjs) inside the real frame page.
+// renewal, a renewal whose tokens the storage refuses, and answers that are not what a client hopes
+// for. The client is reached through a second copy of the app's modules (lib/innen.mjs) inside the
+// real frame page.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite, ANSICHT, beobachten, fremdeFehler, ohneTokens } from './lib/harness.mjs';
@@ -278,6 +279,31 @@ test('Erneuerung ohne Netz: Token bleibt unberührt, nichts wird gesendet, spät
   await suite.context.setOffline(false);
   assert.equal((await rufe(page, 'me')).ok, true);
   assert.deepEqual((await anfragen(demo)).map((a) => a.path.slice(P.length)), ['auth/login', 'auth/refresh', 'me']);
+  ohneTokens(konsole, [echt.a, echt.r]);
+});
+
+// The web engine refusing to store the token record once window.__tokVoll is set, as when its
+// quota is used up: setItem throws for that one key.
+function tokenSpeicherVoll() {
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (k, v) {
+    if (window.__tokVoll && k === 'qv_tok') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    return setItem.call(this, k, v);
+  };
+}
+
+test('Erneuerung, deren Token der Speicher abweist: abgemeldet, kein Token, der Grund einmal', async () => {
+  await suite.context.addInitScript(tokenSpeicherVoll);
+  const { page, konsole } = await oeffne();
+  const echt = await anmelden(page);
+  await abgelaufen(page);
+  await page.evaluate(() => { window.__tokVoll = true; });
+  assert.deepEqual(await rufe(page, 'me'), { ok: false, fehler: { message: 'abgemeldet', status: null, code: null } });
+  assert.equal(await tok(page), null);
+  assert.deepEqual(await page.evaluate(() => [window.qvInnen.abmeldeGrundNehmen(), window.qvInnen.abmeldeGrundNehmen()]),
+    ['Die Anmeldung kann auf diesem Computer nicht gespeichert werden. Bitte Speicherplatz freigeben und neu anmelden.', null]);
+  // The renewal went through; the request waiting for it was not sent.
+  assert.deepEqual((await anfragen(demo)).map((a) => a.path.slice(P.length)), ['auth/login', 'auth/refresh']);
   ohneTokens(konsole, [echt.a, echt.r]);
 });
 

@@ -1,7 +1,8 @@
 // Sign-out and token renewal under load, in Chromium against the demo community server: sign-out
 // that never waits for the server and forgets what is the member's, a renewal that a sign-out or a
 // new sign-in overtakes, and many requests at once, from the map's pin tiles and from the real
-// /app.js, that share one renewal; a refused renewal signs out once.
+// /app.js, that share one renewal; a refused renewal signs out once; and tokens the storage refuses,
+// which end the sign-in with the reason on the sign-in screen.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { browserSuite } from './lib/harness.mjs';
@@ -212,3 +213,52 @@ for (const wie of ['pin tiles', '50 requests']) {
     assert.equal(await page.evaluate(() => window.__anmeldungen), 1);
   });
 }
+
+// The web engine refusing to store the token record, as when its quota is used up: setItem throws
+// for that one key. Entries written before this script (the test's own) are stored.
+function tokenNichtSpeicherbar() {
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (k, v) {
+    if (k === 'qv_tok') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    return setItem.call(this, k, v);
+  };
+}
+const NICHT_GESPEICHERT = 'Die Anmeldung kann auf diesem Computer nicht gespeichert werden. Bitte Speicherplatz freigeben und neu anmelden.';
+
+async function endetMitHinweis(page, konsole) {
+  await page.locator('#ansicht .fehler', { hasText: NICHT_GESPEICHERT }).waitFor();
+  assert.equal(await page.locator('#ansicht .fehler').textContent(), NICHT_GESPEICHERT);
+  assert.equal(await page.locator('#ansicht h1').textContent(), 'Quarvel');
+  assert.equal(await page.locator('#leiste').isHidden(), true);
+  assert.equal(await page.evaluate(() => localStorage.getItem('qv_tok')), null);
+  assert.deepEqual(fremdeFehler(konsole), []);
+}
+
+test('a renewal whose tokens cannot be stored ends on the sign-in screen, which says why', async () => {
+  const speicher = await angemeldet(demo, { tab: 'konto' });
+  await mitSpeicher(suite.context, { ...speicher, qv_tok: JSON.stringify({ ...JSON.parse(speicher.qv_tok), bis: 0 }) });
+  await suite.context.addInitScript(tokenNichtSpeicherbar);
+  const page = await suite.context.newPage();
+  const konsole = beobachten(page);
+  await page.goto(suite.server.url('/'));
+  await endetMitHinweis(page, konsole);
+  assert.equal(await erneuerungen(), 1);
+  assert.equal((await anfragen(demo)).filter((a) => a.path === P + 'me').length, 0);
+});
+
+test('a sign-in whose tokens cannot be stored stays on the sign-in screen, which says why', async () => {
+  await suite.context.addInitScript(tokenNichtSpeicherbar);
+  const page = await suite.context.newPage();
+  const konsole = beobachten(page);
+  await page.goto(suite.server.url('/'));
+  await h1(page, 'Quarvel');
+  await page.locator('#em').fill(DEMO_KONTO.email);
+  await page.locator('#pw').fill(DEMO_KONTO.passwort);
+  await knopf(page, 'Anmelden').click();
+  await endetMitHinweis(page, konsole);
+  assert.equal((await anfragen(demo)).filter((a) => a.path === P + 'auth/login').length, 1);
+  // Pressed again, it tries again and says the same.
+  await knopf(page, 'Anmelden').click();
+  await demo.waitForLog((log) => log.filter((a) => a.path === P + 'auth/login').length === 2, 'the second sign-in');
+  await endetMitHinweis(page, konsole);
+});

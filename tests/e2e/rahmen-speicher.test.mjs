@@ -35,9 +35,9 @@ test('sp speichert JSON unter qv_ und liest es zurück', async () => {
       const { sp } = window.qvInnen;
       const v = wert === 'OBJEKT' ? { a: 1, b: undefined, c: NaN } : wert;
       const ergebnis = sp('probe', v);
-      return { ergebnis: ergebnis === undefined ? 'nichts' : ergebnis, text: localStorage.getItem('qv_probe'), zurueck: sp('probe') };
+      return { ergebnis, text: localStorage.getItem('qv_probe'), zurueck: sp('probe') };
     }, fall);
-    assert.deepEqual(r, { ergebnis: 'nichts', text: fall.text, zurueck: fall.zurueck }, fall.name);
+    assert.deepEqual(r, { ergebnis: true, text: fall.text, zurueck: fall.zurueck }, fall.name);
   }
   assert.deepEqual(fehlerZeilen(fehler), []);
 });
@@ -48,7 +48,7 @@ test('sp: fehlend, entfernt und kein JSON lesen sich als null', async () => {
     const { sp } = window.qvInnen;
     const aus = { nieGeschrieben: sp('nie') };
     sp('autozoom', false);
-    aus.entfernen = sp('autozoom', null) === undefined ? 'nichts' : 'etwas';
+    aus.entfernen = sp('autozoom', null);
     aus.nachEntfernen = [sp('autozoom'), localStorage.getItem('qv_autozoom')];
     localStorage.setItem('qv_tab', 'handbuch');
     aus.keinJson = sp('tab');
@@ -57,7 +57,7 @@ test('sp: fehlend, entfernt und kein JSON lesen sich als null', async () => {
     aus.ohneVorsilbe = sp('tab');
     return aus;
   });
-  assert.deepEqual(r, { nieGeschrieben: null, entfernen: 'nichts', nachEntfernen: [null, null], keinJson: null, ohneVorsilbe: null });
+  assert.deepEqual(r, { nieGeschrieben: null, entfernen: true, nachEntfernen: [null, null], keinJson: null, ohneVorsilbe: null });
 });
 
 test('sp: ein zu großer Wert wird verworfen, der alte bleibt', async () => {
@@ -69,11 +69,11 @@ test('sp: ein zu großer Wert wird verworfen, der alte bleibt', async () => {
     const gross = { type: 'FeatureCollection', features: ['x'.repeat(12 * 1024 * 1024)] };
     return { ergebnis: sp('pins_cache', gross), danach: sp('pins_cache') };
   });
-  assert.deepEqual(r, { ergebnis: null, danach: { type: 'FeatureCollection', features: [] } });
+  assert.deepEqual(r, { ergebnis: false, danach: { type: 'FeatureCollection', features: [] } });
   assert.deepEqual(fehlerZeilen(fehler), []);
 });
 
-test('sp ohne nutzbaren Speicher: alles ergibt null, nichts wirft', async () => {
+test('sp ohne nutzbaren Speicher: Lesen ergibt null, Schreiben false, nichts wirft', async () => {
   const page = await suite.context.newPage();
   const fehler = beobachten(page);
   // about:blank has an opaque origin, for which the browser refuses local storage.
@@ -88,7 +88,7 @@ test('sp ohne nutzbaren Speicher: alles ergibt null, nichts wirft', async () => 
     }
     return { gesperrt, lesen: sp('tab'), schreiben: sp('tab', 'konto'), entfernen: sp('tab', null), angemeldet: angemeldet() };
   }));
-  assert.deepEqual(r, { gesperrt: true, lesen: null, schreiben: null, entfernen: null, angemeldet: false });
+  assert.deepEqual(r, { gesperrt: true, lesen: null, schreiben: false, entfernen: false, angemeldet: false });
   assert.deepEqual(fehlerZeilen(fehler), []);
 });
 

@@ -24,16 +24,36 @@ export function angemeldet() {
   return Boolean(t) && typeof t.r === 'string' && t.r !== '';
 }
 
+// What the sign-in screen tells the member when the tokens could not be stored.
+const NICHT_GESPEICHERT =
+  'Die Anmeldung kann auf diesem Computer nicht gespeichert werden. Bitte Speicherplatz freigeben und neu anmelden.';
+
+// Why the last sign-in ended, for the sign-in screen to say once; null when it needs no words.
+let abmeldeGrund = null;
+
+// Gives the reason the sign-in ended and forgets it.
+export function abmeldeGrundNehmen() {
+  const g = abmeldeGrund;
+  abmeldeGrund = null;
+  return g;
+}
+
 // Stores a token answer of sign-in, code confirmation or renewal. The record is replaced whole: an
 // answer without a refresh token leaves nobody signed in. Without a usable lifetime `bis` is null,
-// which every request reads as expired.
+// which every request reads as expired. When the storage refuses the record the member is signed
+// out, since the next start would find nothing or a spent token, and the sign-in screen says why.
 export function tokenSpeichern(t) {
   const dauer = t.expires_in;
-  sp('tok', {
+  const gespeichert = sp('tok', {
     a: t.access_token,
     r: t.refresh_token,
     bis: typeof dauer === 'number' && Number.isFinite(dauer) ? Date.now() + (dauer - VORLAUF_S) * 1000 : null,
   });
+  if (!gespeichert) {
+    sp('tok', null);
+    abmeldeGrund = NICHT_GESPEICHERT;
+    throw abgemeldetFehler();
+  }
   if (t.konto) sp('konto', t.konto);
 }
 

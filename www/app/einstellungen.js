@@ -17,20 +17,24 @@
 // The offline map packages are not kept here but in the indexed database qv_karten.
 
 // sp(k) reads, sp(k, null) removes, sp(k, v) stores. An undefined v reads too, as JSON has no text for it.
-// Every failure is swallowed and yields null: an unreadable entry counts as absent, a refused write keeps
-// the earlier value.
+// A read that fails yields null: an unreadable entry counts as absent. A write or removal yields
+// whether the storage took it; a refused write keeps the earlier value. Nothing throws.
 export function sp(k, v) {
-  try {
-    const schluessel = 'qv_' + k;
-    if (v === undefined) {
+  const schluessel = 'qv_' + k;
+  if (v === undefined) {
+    try {
       const t = localStorage.getItem(schluessel);
       return t === null ? null : JSON.parse(t);
+    } catch {
+      return null;
     }
+  }
+  try {
     if (v === null) localStorage.removeItem(schluessel);
     else localStorage.setItem(schluessel, JSON.stringify(v));
-    return undefined;
+    return true;
   } catch {
-    return null;
+    return false;
   }
 }
 

@@ -2,6 +2,7 @@
 import { el, leeren } from './bausteine.js';
 import { freigeben, zurueck, zeige } from './wege.js';
 import { istNetzfehler, istAbgemeldet } from './netz.js';
+import { abmeldeGrundNehmen } from './api.js';
 
 export { el, alsText, leeren } from './bausteine.js';
 
@@ -60,9 +61,13 @@ export function fehlerText(e) {
 }
 
 // The session has ended (a refused renewal): the app shows sign-in once, however many requests
-// learn it (the router leaves a sign-in screen that is shown as it is).
+// learn it (the router leaves a sign-in screen that is shown as it is). When the app itself had to
+// end it (the tokens could not be stored), the error line of the screen shown says why.
 export function sitzungBeendet() {
   zeige('login');
+  const grund = abmeldeGrundNehmen();
+  const zeile = grund && $('.fehler', rahmen.ansicht);
+  if (zeile) zeile.textContent = grund;
 }
 
 // A failure on a screen: an ended session shows sign-in, anything else its text in `zeile`, as long

@@ -14,6 +14,7 @@ const DEMO = { email: 'demo@quarvel.test', password: 'quarvel-demo' };
 const OFFEN = { email: 'offen@quarvel.test', password: 'quarvel-demo' };
 const GERAET = 'Linux (App)';
 const TOKEN = /^[A-Za-z0-9_-]{43}$/;
+const ABGELAUFEN = 'Deine Anmeldung ist abgelaufen. Bitte melde dich erneut an.';
 
 const { demo, rest } = restSuite();
 const send = rest.send;
@@ -72,7 +73,8 @@ test('a new member registers, confirms the code, signs in, renews with rotation 
   assertTokenAnswer(renewed, { name: '', email });
   assert.notEqual(renewed.json.access_token, login.json.access_token);
   assert.notEqual(renewed.json.refresh_token, login.json.refresh_token);
-  // Rotation: the spent refresh token is refused from now on, the new one works.
+  // Rotation: once its grace is over the spent refresh token is refused, the new one works.
+  await demo.advance(60);
   assertRefused(await post('auth/refresh', { refresh_token: login.json.refresh_token }), 401, 'tkw_refresh_ungueltig',
     'Deine Anmeldung ist abgelaufen. Bitte melde dich erneut an.');
   assert.equal((await get('me', { token: renewed.json.access_token })).status, 200);
@@ -192,6 +194,40 @@ test('access tokens expire after their lifetime; renewal still works and hands o
   // Reset brings the default back.
   await demo.reset();
   assert.equal((await signIn()).expires_in, 120);
+});
+
+// An app stopped right after a renewal may not have stored the new pair yet and comes back with
+// the refresh token the renewal spent.
+test('the spent refresh token renews once within 60 s, withdrawing the pair handed out in between', async () => {
+  const t = await signIn();
+  const lost = await post('auth/refresh', { refresh_token: t.refresh_token });
+  assert.equal(lost.status, 200, lost.text);
+  await demo.advance(59);
+  const again = await post('auth/refresh', { refresh_token: t.refresh_token });
+  assertTokenAnswer(again, { name: 'Kim Schrauber', email: DEMO.email });
+  assert.notEqual(again.json.refresh_token, lost.json.refresh_token);
+  assert.equal((await get('me', { token: again.json.access_token })).status, 200);
+  // A second time it is refused, and so is the withdrawn refresh token; the chain goes on.
+  for (const spent of [t.refresh_token, lost.json.refresh_token]) {
+    assertRefused(await post('auth/refresh', { refresh_token: spent }), 401, 'tkw_refresh_ungueltig', ABGELAUFEN);
+  }
+  assert.equal((await post('auth/refresh', { refresh_token: again.json.refresh_token })).status, 200);
+});
+
+test('the spent refresh token is refused after the grace, and after a sign-out for good', async () => {
+  const t = await signIn();
+  const r = await post('auth/refresh', { refresh_token: t.refresh_token });
+  await demo.advance(60);
+  assertRefused(await post('auth/refresh', { refresh_token: t.refresh_token }), 401, 'tkw_refresh_ungueltig', ABGELAUFEN);
+  // The refused token did not end the session.
+  const next = await post('auth/refresh', { refresh_token: r.json.refresh_token });
+  assert.equal(next.status, 200, next.text);
+
+  // Within its grace, but the sign-out ended the session: refused, and again.
+  assert.equal((await post('auth/logout', undefined, { token: next.json.access_token })).status, 200);
+  for (const spent of [r.json.refresh_token, next.json.refresh_token, r.json.refresh_token]) {
+    assertRefused(await post('auth/refresh', { refresh_token: spent }), 401, 'tkw_refresh_ungueltig', ABGELAUFEN);
+  }
 });
 
 test('refresh tokens expire after their lifetime', async () => {

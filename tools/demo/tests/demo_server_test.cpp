@@ -159,12 +159,43 @@ TEST_F(StoreTest, RenewalRotatesTheRefreshToken) {
   EXPECT_NE(second->refresh_token, first.refresh_token);
   EXPECT_NE(second->access_token, first.access_token);
   EXPECT_EQ(second->account.id, 7);
-  EXPECT_EQ(store.refresh(first.refresh_token, t0 + seconds(201)).refusal().code, "tkw_refresh_ungueltig");
+  // Spent: once its grace is over it is refused.
+  EXPECT_EQ(store.refresh(first.refresh_token, t0 + seconds(200) + Store::kRefreshGrace).refusal().code,
+            "tkw_refresh_ungueltig");
   EXPECT_TRUE(store.account_for(second->access_token, t0 + seconds(201)));
   // The renewed pair renews again: renewal slides the session along.
   const auto third = store.refresh(second->refresh_token, t0 + seconds(30 * 24 * 3600 + 100));
   EXPECT_TRUE(third);
   EXPECT_EQ(store.refresh("", t0).refusal().code, "tkw_refresh_fehlt");
+}
+
+// An app stopped right after a renewal, before it stored the new pair, comes back with the spent
+// token: taken once within the grace, and the pair handed out in between stops renewing.
+TEST_F(StoreTest, SpentRefreshTokenIsTakenOnceWithinTheGrace) {
+  const Grant first = sign_in(t0);
+  const auto lost = store.refresh(first.refresh_token, t0 + seconds(10));
+  ASSERT_TRUE(lost);
+  const auto again = store.refresh(first.refresh_token, t0 + seconds(10) + Store::kRefreshGrace - seconds(1));
+  ASSERT_TRUE(again);
+  EXPECT_NE(again->refresh_token, lost->refresh_token);
+  EXPECT_NE(again->access_token, lost->access_token);
+  EXPECT_TRUE(store.account_for(again->access_token, t0 + seconds(80)));
+  // Never a second time, and the withdrawn pair's refresh token has no grace of its own.
+  EXPECT_EQ(store.refresh(first.refresh_token, t0 + seconds(71)).refusal().code, "tkw_refresh_ungueltig");
+  EXPECT_EQ(store.refresh(lost->refresh_token, t0 + seconds(71)).refusal().code, "tkw_refresh_ungueltig");
+  // The one chain left goes on, and its own spent token has a grace again.
+  const auto next = store.refresh(again->refresh_token, t0 + seconds(100));
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(store.refresh(again->refresh_token, t0 + seconds(101)));
+}
+
+TEST_F(StoreTest, SpentRefreshTokenEndsWithItsSession) {
+  const Grant first = sign_in(t0);
+  const auto second = store.refresh(first.refresh_token, t0 + seconds(10));
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(store.logout(second->access_token, t0 + seconds(11)));
+  EXPECT_EQ(store.refresh(first.refresh_token, t0 + seconds(12)).refusal().code, "tkw_refresh_ungueltig");
+  EXPECT_EQ(store.refresh(second->refresh_token, t0 + seconds(12)).refusal().code, "tkw_refresh_ungueltig");
 }
 
 TEST_F(StoreTest, LogoutEndsOnlyItsOwnSession) {

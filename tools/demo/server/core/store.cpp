@@ -167,7 +167,22 @@ Result<Grant> Store::refresh(std::string_view refresh_token, Time now) {
     end_session_locked(session_id);
     return refusal::refresh_invalid;
   }
-  refresh_tokens_.erase(it);
+  const bool current = s.refresh_token == refresh_token;
+  if (!current) {
+    // The spent token is taken once, and only within its grace; refusing it leaves the session alone,
+    // since whoever holds the current token may still use it.
+    refresh_tokens_.erase(s.spent_token);
+    const bool in_grace = now < s.spent_until;
+    s.spent_token.clear();
+    if (!in_grace) return refusal::refresh_invalid;
+    // The current token was handed out but maybe never stored: it is withdrawn, and the token spent
+    // now has no grace of its own, so no second chain can branch off.
+    refresh_tokens_.erase(s.refresh_token);
+  } else {
+    refresh_tokens_.erase(s.spent_token);
+    s.spent_token = s.refresh_token;
+    s.spent_until = now + kRefreshGrace;
+  }
   s.refresh_token = random_token();
   s.refresh_until = now + lifetimes_.refresh;
   refresh_tokens_[s.refresh_token] = session_id;
@@ -284,7 +299,7 @@ std::optional<Refusal> Store::use_code_locked(const std::string& email, std::str
 Grant Store::grant_locked(const Account& account, std::string_view device, Time now) {
   purge_locked(now);
   const int session_id = next_session_id_++;
-  Session s{account.id, random_token(), now + lifetimes_.refresh, std::string(device), now};
+  Session s{account.id, random_token(), now + lifetimes_.refresh, std::string(device), now, {}, {}};
   refresh_tokens_[s.refresh_token] = session_id;
   Grant g{random_token(), s.refresh_token, lifetimes_.access, account};
   access_tokens_[g.access_token] = Access{session_id, now + lifetimes_.access};
@@ -310,6 +325,7 @@ void Store::end_session_locked(int session_id) {
   const auto s = sessions_.find(session_id);
   if (s == sessions_.end()) return;
   refresh_tokens_.erase(s->second.refresh_token);
+  refresh_tokens_.erase(s->second.spent_token);
   std::erase_if(access_tokens_, [&](const auto& entry) { return entry.second.session_id == session_id; });
   sessions_.erase(s);
 }

@@ -73,7 +73,12 @@ class Store {
   Result<Done> request_password_reset(std::string_view email, Time now);
   // Sets the password, confirms the account and ends all its sessions.
   Result<Done> reset_password(std::string_view email, std::string_view code, std::string_view password, Time now);
-  // Rotates: the refresh token given is spent, the grant carries a new one.
+  // How long the refresh token a renewal spent is still taken, once: an app that is stopped before it
+  // has stored the new pair comes back with the old one.
+  static constexpr Seconds kRefreshGrace{60};
+  // Rotates: the refresh token given is spent, the grant carries a new one. The token spent last is
+  // taken once more within kRefreshGrace; that renewal withdraws the pair handed out in between, so
+  // the session keeps exactly one refresh token that renews.
   Result<Grant> refresh(std::string_view refresh_token, Time now);
   Result<Account> account_for(std::string_view access_token, Time now);
   // Ends the session the access token belongs to, with its refresh token.
@@ -110,6 +115,8 @@ class Store {
     Time refresh_until;
     std::string device;
     Time since;
+    std::string spent_token;  // the refresh token the last renewal spent; empty once taken again
+    Time spent_until{};       // end of its grace
   };
   struct Access {
     int session_id = 0;
@@ -136,7 +143,7 @@ class Store {
   std::map<std::string, Code> codes_;  // by e-mail; one current code per address
   std::map<int, Session> sessions_;
   int next_session_id_ = 1;
-  std::map<std::string, int, std::less<>> refresh_tokens_;  // refresh token → session
+  std::map<std::string, int, std::less<>> refresh_tokens_;  // current and spent refresh token → session
   std::map<std::string, Access, std::less<>> access_tokens_;
 };
 
