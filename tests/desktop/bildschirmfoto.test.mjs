@@ -170,7 +170,7 @@ test('a racer swapping links under the next names: no existing file is ever writ
     writeFileSync(geheim, 'unverändert\n');
     const renner = spawn(process.execPath, ['-e', RENNER, ordner, geheim], { stdio: 'ignore' });
     try {
-      for (let i = 1; i <= 20; ++i) {
+      for (let i = 1; i <= 30; ++i) {
         await x('xdotool', ['key', 'Print'], xvfb.display);
         await waitFor(() => dateienIn(ordner).length >= i || readFileSync(geheim, 'utf8') !== 'unverändert\n', `picture ${i}`);
         assert.ok(readFileSync(geheim, 'utf8') === 'unverändert\n', `the existing file was written after picture ${i}`);
