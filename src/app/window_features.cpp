@@ -1,9 +1,7 @@
 #include "app/window_features.h"
 
 #include <chrono>
-#include <fstream>
 #include <iostream>
-#include <system_error>
 
 #include "app/shortcuts.h"
 #include "navigation/navigation_policy.h"
@@ -63,6 +61,12 @@ void WindowFeatures::take_screenshot() {
   platform_.snapshot([self = shared_from_this()](std::optional<std::string> png) { self->saved(png); });
 }
 
+std::string numbered_file_name(const std::string& name, int n) {
+  if (n <= 1) return name;
+  const fs::path file(name);
+  return file.stem().string() + " (" + std::to_string(n) + ")" + file.extension().string();
+}
+
 // Saved next to earlier pictures, never over one of them; the page hears of it only when the
 // picture is on disk, as its card and hint say so.
 void WindowFeatures::saved(const std::optional<std::string>& png) {
@@ -70,23 +74,11 @@ void WindowFeatures::saved(const std::optional<std::string>& png) {
     std::cerr << "Bildschirmfoto: die Ansicht konnte nicht aufgenommen werden\n";
     return;
   }
-  const fs::path folder = platform_.pictures_folder() / "Quarvel";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    std::cerr << "Bildschirmfoto: " << folder.string() << " kann nicht angelegt werden: " << ec.message() << '\n';
-    return;
-  }
   const std::string name = screenshot_file_name(now_());
-  fs::path file = folder / name;
-  for (int n = 2; fs::exists(file, ec); ++n)
-    file = folder / (name.substr(0, name.size() - 4) + " (" + std::to_string(n) + ").png");
-  std::ofstream out(file, std::ios::binary);
-  out.write(png->data(), static_cast<std::streamsize>(png->size()));
-  out.close();
-  if (!out) {
-    std::cerr << "Bildschirmfoto: " << file.string() << " kann nicht geschrieben werden\n";
-    fs::remove(file, ec);
+  const auto error = platform_.save_picture(
+      kPictureFolder, [&name](int n) { return numbered_file_name(name, n); }, *png);
+  if (error) {
+    std::cerr << "Bildschirmfoto: " << error->message << '\n';
     return;
   }
   if (own_page_loaded()) platform_.raise_page_event(kScreenshotEvent);

@@ -19,6 +19,8 @@ class WindowFeatures : public std::enable_shared_from_this<WindowFeatures> {
   static constexpr const char* kTripChannel = "qvFahrt";
   static constexpr const char* kScreenshotEvent = "qv-screenshot";
   static constexpr const char* kAwakeReason = "Navigation läuft";
+  // The pictures folder's folder that holds the screenshots.
+  static constexpr const char* kPictureFolder = "Quarvel";
 
   // `now` gives the local time that names a screenshot.
   WindowFeatures(platform::Platform& platform, std::function<std::tm()> now);
@@ -45,5 +47,8 @@ class WindowFeatures : public std::enable_shared_from_this<WindowFeatures> {
 
 // The local time right now.
 std::tm local_now();
+
+// The `n`th choice of a name for a file called `name`: the name itself, then "name (2).ext", …
+std::string numbered_file_name(const std::string& name, int n);
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/http_response.h"
@@ -181,6 +182,14 @@ class Platform {
 
   // The user's pictures folder (exists or not).
   virtual std::filesystem::path pictures_folder() = 0;
+
+  // Writes `bytes` to a new file in the folder `folder` (a single name) of the pictures folder,
+  // creating either folder when it is missing. The file takes the first of name(1), name(2), …
+  // that is free there. Nothing is written through a link or a folder that another user could
+  // have put there, and no existing file is opened. On failure the error's message is a German
+  // sentence for the error stream.
+  virtual std::optional<Error> save_picture(const std::string& folder, const std::function<std::string(int n)>& name,
+                                            std::string_view bytes) = 0;
 
   // Makes this process the one that owns `folder` (an existing folder) for as long as it runs.
   // True when it does; false when another process owns it already, which is then asked to call

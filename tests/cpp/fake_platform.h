@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/new_file.h"
 #include "platform/platform.h"
 
 namespace qv {
@@ -115,6 +116,12 @@ struct FakePlatform : platform::Platform {
   void allow_sleep() override { calls.push_back("allow sleep"); }
   void present_window() override { calls.push_back("present window"); }
   std::filesystem::path pictures_folder() override { return pictures; }
+  // Saves below `pictures` with the desktop backend's own routine.
+  std::optional<platform::Error> save_picture(const std::string& folder, const std::function<std::string(int n)>& name,
+                                              std::string_view bytes) override {
+    calls.push_back("save picture " + folder);
+    return platform::write_new_file(pictures, folder, name, bytes);
+  }
   bool claim_folder(const std::filesystem::path& folder, std::function<void()> second) override {
     calls.push_back("claim " + folder.string());
     on_second_start = std::move(second);

@@ -81,6 +81,21 @@ TEST(Shortcuts, ZoomStepsFrom50To200Percent) {
   EXPECT_EQ(next_zoom(1.3, Shortcut::zoom_out), 1.25);
 }
 
+TEST(ScreenshotNames, FreeNameChoices) {
+  const struct {
+    const char* name;
+    int n;
+    const char* expected;
+  } cases[] = {
+      {"Quarvel 2026-12-13 14-03-07.png", 1, "Quarvel 2026-12-13 14-03-07.png"},
+      {"Quarvel 2026-12-13 14-03-07.png", 2, "Quarvel 2026-12-13 14-03-07 (2).png"},
+      {"Quarvel 2026-12-13 14-03-07.png", 10, "Quarvel 2026-12-13 14-03-07 (10).png"},
+      {"a.b.png", 3, "a.b (3).png"},  // only the last dot begins the extension
+      {"ohne", 2, "ohne (2)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(numbered_file_name(c.name, c.n), c.expected) << c.name << " " << c.n;
+}
+
 TEST(Shortcuts, ScreenshotFileName) {
   std::tm t{};
   t.tm_year = 2026 - 1900, t.tm_mon = 11, t.tm_mday = 13, t.tm_hour = 14, t.tm_min = 3, t.tm_sec = 7;
@@ -186,7 +201,7 @@ TEST_F(FeaturesTest, ScreenshotIsSavedThenThePageHearsOfIt) {
   EXPECT_EQ(take_calls(), (std::vector<std::string>{"snapshot"}));
   EXPECT_TRUE(pictures().empty()) << "nothing is written before the picture arrives";
   p.deliver_snapshot();
-  EXPECT_EQ(take_calls(), (std::vector<std::string>{"event qv-screenshot"}));
+  EXPECT_EQ(take_calls(), (std::vector<std::string>{"save picture Quarvel", "event qv-screenshot"}));
   ASSERT_EQ(pictures(), (std::vector<fs::path>{"Quarvel 2026-12-13 14-03-07.png"}));
   std::ifstream in(p.pictures / "Quarvel" / "Quarvel 2026-12-13 14-03-07.png", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), *p.picture);
@@ -226,7 +241,7 @@ TEST_F(FeaturesTest, ThePageHearsOfAScreenshotOnlyWhenItIsTheAppsOwnAndHasLoaded
     features->key({"s", kCtrlShift});
     p.deliver_snapshot();
     const auto calls = take_calls();
-    EXPECT_EQ(calls.size() == 2 && calls[1] == "event qv-screenshot", row.event) << row.step;
+    EXPECT_EQ(calls.size() == 3 && calls[2] == "event qv-screenshot", row.event) << row.step;
   }
   // The page that asked is replaced while the picture is taken: the new page hears nothing.
   features->page_event(PageEvent::loaded, kApp);
@@ -234,7 +249,7 @@ TEST_F(FeaturesTest, ThePageHearsOfAScreenshotOnlyWhenItIsTheAppsOwnAndHasLoaded
   features->page_event(PageEvent::replaced, kApp);
   take_calls();
   p.deliver_snapshot();
-  EXPECT_TRUE(take_calls().empty());
+  EXPECT_EQ(take_calls(), (std::vector<std::string>{"save picture Quarvel"}));
   EXPECT_EQ(pictures().size(), 5u) << "every picture is saved, whatever the page";
 }
 
@@ -246,7 +261,7 @@ TEST_F(FeaturesTest, AFailedScreenshotIsReportedOnTheErrorStreamOnly) {
   p.deliver_snapshot();
   const std::string written = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(written.find("Bildschirmfoto: "), std::string::npos) << written;
-  EXPECT_EQ(take_calls(), (std::vector<std::string>{"snapshot"}));
+  EXPECT_EQ(take_calls(), (std::vector<std::string>{"snapshot", "save picture Quarvel"}));
 
   p.picture.reset();
   ::testing::internal::CaptureStderr();

@@ -37,6 +37,8 @@ class GtkPlatform final : public Platform {
   void allow_sleep() override;
   void present_window() override;
   std::filesystem::path pictures_folder() override;
+  std::optional<Error> save_picture(const std::string& folder, const std::function<std::string(int n)>& name,
+                                    std::string_view bytes) override;
   bool claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) override;
 
   // The backend's own state; public only to the backend's files (gtk_impl.h).
