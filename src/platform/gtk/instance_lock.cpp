@@ -42,16 +42,18 @@ gboolean knocked(gint fd, GIOCondition, gpointer data) {
 
 std::optional<Error> GtkPlatform::keep_private(const std::filesystem::path& folder) {
   // The folder's own mode shuts others out of everything below it, older files included.
-  if (::chmod(folder.c_str(), 0700) != 0)
-    return Error{Error::Kind::failed, "cannot make the data folder " + folder.string() + " private: " + last_error()};
-  return std::nullopt;
+  if (::chmod(folder.c_str(), 0700) == 0) return std::nullopt;
+  const std::string why = last_error();
+  return Error{Error::Kind::failed, "cannot make the data folder " + folder.string() + " private: " + why};
 }
 
 FolderClaim GtkPlatform::claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) {
   const std::string lock_path = (folder / "instance.lock").string();
   UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (!lock)
-    return {FolderClaim::Kind::refused, "cannot lock the data folder: cannot open " + lock_path + ": " + last_error()};
+  if (!lock) {
+    const std::string why = last_error();
+    return {FolderClaim::Kind::refused, "cannot lock the data folder: cannot open " + lock_path + ": " + why};
+  }
 
   const std::string socket_path = (folder / "instance.sock").string();
   sockaddr_un address{};
@@ -60,8 +62,10 @@ FolderClaim GtkPlatform::claim_folder(const std::filesystem::path& folder, std::
   if (socket_fits) std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
 
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK)
-      return {FolderClaim::Kind::refused, "cannot lock the data folder: " + lock_path + ": " + last_error()};
+    if (errno != EWOULDBLOCK) {
+      const std::string why = last_error();
+      return {FolderClaim::Kind::refused, "cannot lock the data folder: " + lock_path + ": " + why};
+    }
     lock.reset();
     const auto unanswered =
         socket_fits ? knock_on(address) : std::optional<std::string>("the path is too long for a socket");
