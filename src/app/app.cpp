@@ -131,11 +131,14 @@ SetupResult setup(const AppHandle& app) {
   std::error_code ec;
   std::filesystem::create_directories(window.data_dir, ec);
   if (ec) return {.error = "cannot create the data folder " + window.data_dir.string() + ": " + ec.message()};
+  // The folder holds the member's tokens and data: no other user of the computer may read them.
+  platform::Platform& platform = app.platform();
+  if (auto error = platform.keep_private(window.data_dir)) return {.error = error->message};
 
   // One window per data folder: two pages would write the same settings and offline store.
-  platform::Platform& platform = app.platform();
-  if (!platform.claim_folder(window.data_dir, [&platform] { platform.present_window(); }))
-    return {.handed_over = true, .error = std::nullopt};
+  const auto claim = platform.claim_folder(window.data_dir, [&platform] { platform.present_window(); });
+  if (claim.kind == platform::FolderClaim::Kind::handed_over) return {.handed_over = true, .error = std::nullopt};
+  if (claim.kind == platform::FolderClaim::Kind::refused) return {.error = claim.reason};
 
   if (auto error = platform.create_window(window)) {
     if (error->kind == platform::Error::Kind::web_view_runtime_missing)

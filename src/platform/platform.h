@@ -112,6 +112,13 @@ struct RuntimeInfo {
   std::string download_address;
 };
 
+// What claim_folder found.
+struct FolderClaim {
+  enum class Kind { owned, handed_over, refused };
+  Kind kind = Kind::owned;
+  std::string reason;  // refused: why, in English
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -191,10 +198,15 @@ class Platform {
   virtual std::optional<Error> save_picture(const std::string& folder, const std::function<std::string(int n)>& name,
                                             std::string_view bytes) = 0;
 
+  // Shuts every other user of the computer out of `folder` (an existing folder) and all below
+  // it, what is there already included. The reason when it could not.
+  virtual std::optional<Error> keep_private(const std::filesystem::path& folder) = 0;
+
   // Makes this process the one that owns `folder` (an existing folder) for as long as it runs.
-  // True when it does; false when another process owns it already, which is then asked to call
-  // its `on_second_start` on its event loop's thread.
-  virtual bool claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) = 0;
+  // `owned` when it does; `handed_over` when another process owns it already and was asked to
+  // call its `on_second_start` on its event loop's thread; `refused` when neither could be had,
+  // the folder's lock or the owner that holds it, with the reason.
+  virtual FolderClaim claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) = 0;
 };
 
 }  // namespace qv::platform

@@ -26,9 +26,10 @@ class AppTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root); }
 
-  int run() {
+  int run() { return run(p); }
+  int run(FakePlatform& platform) {
     ::testing::internal::CaptureStderr();
-    const int status = run_app(p, config);
+    const int status = run_app(platform, config);
     diagnostics = ::testing::internal::GetCapturedStderr();
     return status;
   }
@@ -179,6 +180,48 @@ TEST_F(AppTest, WindowThatCannotBeCreatedFailsSetup) {
   EXPECT_EQ(diagnostics, "Failed to setup app: no web view\n");
   EXPECT_TRUE(p.dialogs.empty());
   EXPECT_TRUE(p.background.empty());  // no update check without a window
+}
+
+TEST_F(AppTest, TheDataFolderIsMadePrivateThenClaimedBeforeTheWindowOpens) {
+  EXPECT_EQ(run(), 0);
+  const std::string folder = (p.data_root / config.app_id).string();
+  const auto calls = p.take_calls();
+  const std::vector<std::string> order = {"private " + folder, "claim " + folder, "create window"};
+  auto at = calls.begin();
+  for (const auto& call : order) {
+    at = std::find(at, calls.end(), call);
+    ASSERT_NE(at, calls.end()) << call << " missing or out of order";
+  }
+}
+
+// A folder that stays open to others, or whose lock cannot be had (nor its owner reached), is no
+// place for a window: the start fails and says why.
+TEST_F(AppTest, AFolderThatCannotBeMadePrivateOrClaimedFailsWithoutWindow) {
+  struct Case {
+    std::optional<std::string> private_refused, claim_refused;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"cannot make the data folder private: Operation not permitted", std::nullopt,
+       "cannot make the data folder private: Operation not permitted"},
+      {std::nullopt, "cannot lock the data folder: cannot open instance.lock: Is a directory",
+       "cannot lock the data folder: cannot open instance.lock: Is a directory"},
+      {std::nullopt, "another process owns the data folder but cannot be reached",
+       "another process owns the data folder but cannot be reached"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    FakePlatform fake;
+    fake.data_root = root / "share";
+    fake.private_refused = c.private_refused;
+    fake.claim_refused = c.claim_refused;
+    EXPECT_EQ(run(fake), 101);
+    EXPECT_EQ(diagnostics, "Failed to setup app: " + c.reason + "\n");
+    EXPECT_FALSE(fake.window);
+    EXPECT_EQ(fake.setup_result, false);
+    EXPECT_TRUE(fake.background.empty());
+    EXPECT_EQ(fake.calls_to("claim").empty(), c.private_refused.has_value());
+  }
 }
 
 TEST_F(AppTest, MissingRuntimeShowsTheDialogOnceThenFails) {

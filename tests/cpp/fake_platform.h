@@ -24,7 +24,9 @@ struct FakePlatform : platform::Platform {
   std::optional<platform::Error> run_error;     // run() fails with it, before setup
   std::optional<platform::Error> window_error;  // create_window() fails with it
   bool can_keep_awake = true;
-  bool folder_free = true;  // false: another process owns the folder claim_folder is asked for
+  bool folder_free = true;                     // false: another process owns the folder claim_folder is asked for
+  std::optional<std::string> claim_refused;    // claim_folder can have neither lock nor owner, for this reason
+  std::optional<std::string> private_refused;  // keep_private fails for this reason
 
   // What the core handed over, for the tests to look at or to run.
   std::optional<bool> setup_result;
@@ -122,10 +124,17 @@ struct FakePlatform : platform::Platform {
     calls.push_back("save picture " + folder);
     return platform::write_new_file(pictures, folder, name, bytes);
   }
-  bool claim_folder(const std::filesystem::path& folder, std::function<void()> second) override {
+  std::optional<platform::Error> keep_private(const std::filesystem::path& folder) override {
+    calls.push_back("private " + folder.string());
+    if (private_refused) return platform::Error{platform::Error::Kind::failed, *private_refused};
+    return std::nullopt;
+  }
+  platform::FolderClaim claim_folder(const std::filesystem::path& folder, std::function<void()> second) override {
     calls.push_back("claim " + folder.string());
+    using Kind = platform::FolderClaim::Kind;
+    if (claim_refused) return {Kind::refused, *claim_refused};
     on_second_start = std::move(second);
-    return folder_free;
+    return {folder_free ? Kind::owned : Kind::handed_over, ""};
   }
 };
 

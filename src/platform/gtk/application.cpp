@@ -1,5 +1,7 @@
 // The application and its event loop, background work, starting programs, and what the desktop
 // says about the user's folders and default handlers.
+#include <sys/stat.h>
+
 #include <thread>
 
 #include "platform/gtk/gobject_ptr.h"
@@ -22,6 +24,9 @@ GtkPlatform::Impl::~Impl() {
 }
 
 GtkPlatform::GtkPlatform(std::string app_id) : impl_(std::make_unique<Impl>()) {
+  // The profile holds the member's tokens: nothing this process or the web engine's processes
+  // (which inherit the mask) create may be open to other users, whatever the folder's mode.
+  ::umask(077);
   impl_->app_id = std::move(app_id);
 }
 

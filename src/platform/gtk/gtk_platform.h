@@ -2,8 +2,8 @@
 // The desktop backend over GTK 4 and WebKitGTK 6.0, one file per concern: application.cpp (the
 // application and its loop), window.cpp (the window and its signal handlers), web_view.cpp (the
 // web view and the page's scripts), scheme.cpp (the asset scheme), geolocation.cpp, dialogs.cpp,
-// snapshot.cpp, keep_awake.cpp and instance_lock.cpp (one process per data folder); what they
-// share is in gtk_impl.h.
+// snapshot.cpp, keep_awake.cpp and instance_lock.cpp (the data folder: private to the user, one
+// process on it); what they share is in gtk_impl.h.
 #include <memory>
 #include <string>
 
@@ -13,6 +13,7 @@ namespace qv::platform {
 
 class GtkPlatform final : public Platform {
  public:
+  // Also makes everything the process and its children create from now on private to the user.
   explicit GtkPlatform(std::string app_id);
   ~GtkPlatform() override;
   GtkPlatform(const GtkPlatform&) = delete;
@@ -39,7 +40,8 @@ class GtkPlatform final : public Platform {
   std::filesystem::path pictures_folder() override;
   std::optional<Error> save_picture(const std::string& folder, const std::function<std::string(int n)>& name,
                                     std::string_view bytes) override;
-  bool claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) override;
+  std::optional<Error> keep_private(const std::filesystem::path& folder) override;
+  FolderClaim claim_folder(const std::filesystem::path& folder, std::function<void()> on_second_start) override;
 
   // The backend's own state; public only to the backend's files (gtk_impl.h).
   struct Impl;
