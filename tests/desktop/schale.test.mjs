@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { mkdirSync, writeFileSync, statfsSync } from 'node:fs';
+import { mkdirSync, writeFileSync, readFileSync, readdirSync, statfsSync } from 'node:fs';
 import path from 'node:path';
 import {
   startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, click, x, startReportServer,
@@ -14,7 +14,7 @@ import {
 import { waitFor, withinLimit } from '../lib/warten.mjs';
 
 // The buttons of the fixture page's second column (see fixture/index.html).
-const KNOPF = { platz: [680, 65], speichern: [680, 145], oeffnen: [680, 225], unbekannt: [680, 305], fremd: [680, 385] };
+const KNOPF = { platz: [680, 65], speichern: [680, 145], oeffnen: [680, 225], unbekannt: [680, 305], fremd: [680, 385], datei: [680, 465] };
 // Another loopback listener under the asset host name, which resolves to loopback: its page would
 // ask the shell the moment it ran, but the window never loads it.
 const FREMD_PORT = 8790;
@@ -105,6 +105,32 @@ test('"speichern": the save dialog, answered with a typed path, then cancelled w
     await dialog('Track speichern');
     await x('xdotool', ['key', 'Escape'], xvfb.display);
     assert.deepEqual((await waitFor(() => antwort('speichern'), 'the cancelled dialog')).ergebnis, { abgebrochen: true });
+  });
+});
+
+test('"speichern" with a text: written whole to the path typed into the dialog; cancelled, nothing is written', async () => {
+  await mitFixture(async ({ home, id }) => {
+    const ordner = path.join(home.root, 'Daten');
+    const ziel = path.join(ordner, 'meine daten.json');
+    mkdirSync(ordner);
+
+    await click(xvfb.display, id, ...KNOPF.datei);
+    await dialog('Daten speichern');
+    await x('xdotool', ['key', '--clearmodifiers', 'ctrl+a'], xvfb.display);
+    await x('xdotool', ['type', '--delay', '20', ziel], xvfb.display);
+    await x('xdotool', ['key', 'Return'], xvfb.display);
+    assert.deepEqual((await waitFor(() => antwort('speichern'), 'the written file')).ergebnis, { pfad: ziel });
+    assert.equal(readFileSync(ziel, 'utf8'), '{\n  "name": "Kim „K“"\n}');
+    assert.deepEqual(readdirSync(ordner), ['meine daten.json'], 'nothing else is left in the folder');
+    await waitFor(async () => (await windowsNamed(xvfb.display, 'Daten speichern')).length === 0, 'the dialog to go');
+
+    server.requests.length = 0;
+    await click(xvfb.display, id, ...KNOPF.datei);
+    await dialog('Daten speichern');
+    await x('xdotool', ['key', 'Escape'], xvfb.display);
+    assert.deepEqual((await waitFor(() => antwort('speichern'), 'the cancelled dialog')).ergebnis, { abgebrochen: true });
+    assert.deepEqual(readdirSync(ordner), ['meine daten.json']);
+    assert.equal(readFileSync(ziel, 'utf8'), '{\n  "name": "Kim „K“"\n}');
   });
 });
 
