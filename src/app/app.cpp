@@ -95,15 +95,13 @@ SetupResult setup(const AppHandle& app) {
     return false;
   };
   window.on_new_window = [new_window_app](const std::string& address) { new_window_app.open_external(address); };
-  // The page's channels to the shell. Only pages of the front end itself may hand addresses
-  // over, hold the computer awake or ask the shell; each handler checks the sender.
+  // The page's channels to the shell. Only pages of the front end's own origin may hand addresses
+  // over, hold the computer awake or ask the shell: any other sender is not heard.
   auto requests = std::make_shared<PageRequests>(app.platform(), shell_requests(app.platform(), window.data_dir));
   using Channel = std::function<void(const std::string& page_address, const std::string& message)>;
   const std::map<std::string, Channel> channels = {
       {kOpenChannel,
-       [navigation_app](const std::string& page_address, const std::string& message) {
-         if (is_internal_address(page_address)) navigation_app.open_external(message);
-       }},
+       [navigation_app](const std::string&, const std::string& message) { navigation_app.open_external(message); }},
       {WindowFeatures::kTripChannel,
        [features](const std::string& page_address, const std::string& message) {
          features->trip_message(page_address, message);
@@ -114,6 +112,7 @@ SetupResult setup(const AppHandle& app) {
   for (const auto& [name, handler] : channels) window.message_channels.push_back(name);
   window.on_message = [channels](const std::string& channel, const std::string& page_address,
                                  const std::string& message) {
+    if (!is_asset_scheme_page(page_address)) return;
     if (const auto handler = channels.find(channel); handler != channels.end()) handler->second(page_address, message);
   };
   window.on_page_event = [features, requests](platform::PageEvent event, const std::string& page_address) {

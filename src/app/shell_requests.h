@@ -5,6 +5,8 @@
 // - "speichern" and "oeffnen": a file dialog for a file to write or to read, with the data
 //   {"titel": "...", "name": "tour.gpx" (save only), "filter": {"name": "GPX-Dateien",
 //   "muster": ["*.gpx"]}}, each optional; answered {"pfad": "..."} or {"abgebrochen": true}.
+//   With "text": "..." (save only) the shell writes that text whole to the chosen path before it
+//   answers, or answers the error "Die Datei konnte nicht gespeichert werden.".
 #include <filesystem>
 
 #include "app/page_requests.h"

@@ -17,8 +17,9 @@ std::string ascii_lower(std::string text) {
 }
 
 bool is_asset_scheme_url(const Url& url) {
-  // Hosts of non-special schemes keep their case when parsed; compare them lower-cased.
-  return url.scheme == kAssetScheme && ascii_lower(url.host) == kAssetSchemeHost;
+  // Hosts of non-special schemes keep their case when parsed; compare them lower-cased. A port
+  // would make it another origin, with storage of its own.
+  return url.scheme == kAssetScheme && ascii_lower(url.host) == kAssetSchemeHost && !url.port;
 }
 
 }  // namespace
@@ -31,8 +32,9 @@ bool is_asset_scheme_page(std::string_view address) {
 bool is_internal_address(std::string_view address) {
   const auto url = parse_url(address);
   if (!url) return false;
+  // The http form of the asset host belongs to the browser tests' asset server: in the window it
+  // is just another loopback listener.
   if (url->scheme == kAssetScheme) return is_asset_scheme_url(*url);
-  if (url->scheme == "http" || url->scheme == "https") return url->host == kAssetHost;
   // Exactly these eleven characters: a query or fragment behind them makes it external.
   if (url->scheme == "about") return url->href == "about:blank";
   return false;

@@ -6,12 +6,12 @@
 
 namespace qv {
 
-// True when the address belongs to the embedded front end (quarvel://localhost,
-// http(s)://quarvel.localhost on any port) or is exactly "about:blank".
+// True when the address is a page of the embedded front end (the origin quarvel://localhost) or
+// is exactly "about:blank": what the window may show.
 bool is_internal_address(std::string_view address);
 
-// True when the address is a page of the embedded front end under the asset scheme
-// (quarvel://localhost): the only pages that may have the user's position.
+// True when the address is a page of the embedded front end, the origin quarvel://localhost
+// exactly: the only pages that may post on the shell's channels or have the user's position.
 bool is_asset_scheme_page(std::string_view address);
 
 // The serialised address to hand to the system, when its scheme is one of http, https,

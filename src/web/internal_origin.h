@@ -8,7 +8,8 @@ namespace qv {
 // Private scheme for backends that serve assets through a custom scheme: quarvel://localhost/
 inline constexpr std::string_view kAssetScheme = "quarvel";
 inline constexpr std::string_view kAssetSchemeHost = "localhost";
-// Reserved host for backends (and the browser tests) that serve assets over http(s).
+// Host under which the browser tests' asset server serves the front end over http. The desktop
+// window never treats it as its own: there it would be any loopback listener.
 inline constexpr std::string_view kAssetHost = "quarvel.localhost";
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/window_features.h"
 #include "fake_platform.h"
 #include "location/drive.h"
 #include "location/embedded_drive.h"
@@ -96,7 +97,11 @@ TEST_F(AppTest, HandlersKeepTheWindowOnTheFrontEnd) {
   EXPECT_FALSE(w.on_navigation("about:blank#x"));       // cancelled, nothing opens
   EXPECT_FALSE(w.on_navigation("file:///etc/passwd"));  // cancelled, nothing opens
   EXPECT_FALSE(w.on_navigation("blob:quarvel://localhost/1"));
-  EXPECT_EQ(p.calls_to("open"), (std::vector<std::string>{"https://example.com/x", "mailto:a@example.com"}));
+  // Under the asset host name any loopback listener answers: its pages are not the front end's.
+  EXPECT_FALSE(w.on_navigation("http://quarvel.localhost:4711/index.html"));
+  EXPECT_FALSE(w.on_navigation("quarvel://localhost:8080/index.html"));  // another origin, nothing opens
+  EXPECT_EQ(p.calls_to("open"), (std::vector<std::string>{"https://example.com/x", "mailto:a@example.com",
+                                                          "http://quarvel.localhost:4711/index.html"}));
 
   // New windows are never created; even internal addresses go to the system's browser.
   p.calls.clear();
@@ -116,6 +121,41 @@ TEST_F(AppTest, HandlersKeepTheWindowOnTheFrontEnd) {
   const auto answer = w.on_asset_request("quarvel://localhost/app.js");
   EXPECT_EQ(answer.status, 200);
   EXPECT_EQ(answer.content_type, "text/javascript");
+}
+
+TEST_F(AppTest, EveryChannelHearsOnlyTheFrontEndsOwnOrigin) {
+  ASSERT_EQ(run(), 0);
+  const auto& w = *p.window;
+  w.on_page_event(platform::PageEvent::replaced, "quarvel://localhost/index.html");
+  w.on_page_event(platform::PageEvent::loaded, "quarvel://localhost/index.html");
+  p.calls.clear();
+
+  // What each channel does for the front end, and the log line that shows it.
+  const struct {
+    const char* channel;
+    const char* message;
+    std::string done;
+  } channels[] = {
+      {"qvOpen", "https://example.com/weiter", "open https://example.com/weiter"},
+      {"qvFahrt", "start", "keep awake: " + std::string(WindowFeatures::kAwakeReason)},
+      {"qvFrage", R"({"id":1,"name":"speichern","daten":{"titel":"Fremd"}})", "file dialog to save Fremd"},
+  };
+  const char* const strangers[] = {
+      "http://quarvel.localhost:4711/index.html",
+      "https://quarvel.localhost/index.html",
+      "http://127.0.0.1:4711/",
+      "quarvel://localhost:8080/index.html",
+      "quarvel://localhost.evil/index.html",
+      "about:blank",
+      "",
+  };
+  for (const auto& c : channels) {
+    for (const char* page : strangers) w.on_message(c.channel, page, c.message);
+    EXPECT_EQ(p.calls, std::vector<std::string>{}) << c.channel;
+    w.on_message(c.channel, "quarvel://localhost/index.html", c.message);
+    EXPECT_EQ(p.calls, std::vector<std::string>{c.done}) << c.channel;
+    p.calls.clear();
+  }
 }
 
 TEST_F(AppTest, ThePagesRequestsReachTheShellsTableOnlyFromTheFrontEnd) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -226,6 +229,64 @@ TEST_F(ShellRequestsTest, FileDialogsAnswerThePathOrThatTheyWereCancelled) {
   ask(R"({"id":7,"name":"oeffnen"})");
   p.choose(std::nullopt);
   EXPECT_EQ(p.calls_to("script"), (std::vector<std::string>{answer_script(7, R"({"ergebnis":{"abgebrochen":true}})")}));
+}
+
+TEST_F(ShellRequestsTest, SavingWithATextWritesItWholeToTheChosenPathOrAnswersWhyNot) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("qv-speichern-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "ordner");
+  const auto files = [&folder] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+  };
+  const auto content = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string written = "{\n  \"name\": \"Kim „K“\"\n}";
+  const auto request = [&written](int id) {
+    return json{{"id", id},
+                {"name", "speichern"},
+                {"daten", {{"titel", "Meine Daten speichern"}, {"name", "daten.json"}, {"text", written}}}}
+        .dump();
+  };
+
+  // A new file, then one that is there already: the text is the whole file, and nothing else is left.
+  for (const std::string& before : {std::string(), std::string(5000, 'x')}) {
+    if (!before.empty()) std::ofstream(folder / "daten.json") << before;
+    EXPECT_TRUE(ask(request(1)).is_null());
+    p.choose(folder / "daten.json");
+    EXPECT_EQ(p.calls_to("script"), (std::vector<std::string>{answer_script(
+                                        1, json{{"ergebnis", {{"pfad", (folder / "daten.json").string()}}}}.dump())}));
+    p.calls.clear();
+    EXPECT_EQ(content(folder / "daten.json"), written);
+    EXPECT_EQ(files(), (std::vector<std::string>{"daten.json", "ordner"}));
+  }
+
+  // Cancelled: nothing is written.
+  fs::remove(folder / "daten.json");
+  ask(request(2));
+  p.choose(std::nullopt);
+  EXPECT_EQ(p.calls_to("script"), (std::vector<std::string>{answer_script(2, R"({"ergebnis":{"abgebrochen":true}})")}));
+  p.calls.clear();
+  EXPECT_EQ(files(), (std::vector<std::string>{"ordner"}));
+
+  // A folder that is not there, and a path that is a folder: an error, and no file is left behind.
+  for (const fs::path& target : {folder / "fehlt" / "daten.json", folder / "ordner"}) {
+    ask(request(3));
+    p.choose(target);
+    EXPECT_EQ(
+        p.calls_to("script"),
+        (std::vector<std::string>{answer_script(3, R"({"fehler":"Die Datei konnte nicht gespeichert werden."})")}))
+        << target;
+    p.calls.clear();
+    EXPECT_EQ(files(), (std::vector<std::string>{"ordner"})) << target;
+    EXPECT_TRUE(fs::is_empty(folder / "ordner")) << target;
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -12,6 +12,16 @@ import {
 import { waitFor } from '../lib/warten.mjs';
 
 const SERVER = 'http://127.0.0.1:8787';
+// Another local listener, reached under the asset host name that resolves to loopback: its page
+// would post on every channel of the shell the moment it ran.
+const LOOPBACK_PORT = 8791;
+const LOOPBACK = `http://quarvel.localhost:${LOOPBACK_PORT}`;
+const LOOPBACK_SEITE = `<!doctype html><meta charset="utf-8"><title>Fremd</title><script>
+  const kanaele = window.webkit?.messageHandlers ?? {};
+  kanaele.qvOpen?.postMessage('https://example.com/von-loopback');
+  kanaele.qvFahrt?.postMessage('start');
+  kanaele.qvFrage?.postMessage(JSON.stringify({ id: 1, name: 'speichern', daten: { titel: 'Loopback speichern' } }));
+</script>`;
 const TABELLE = 'quarvel://localhost/tabelle.html';
 const HINTERGRUND = '#2b5c8a';  // the table page's colour, all over the window
 const MITTE = [640, 400];
@@ -41,6 +51,14 @@ const ZEILEN = [
   ['link', 'https://quarvel.localhost.evil.example/', 'uebergeben'],
   ['link', 'https://quarvel.localhost./', 'uebergeben'],
   ['link', 'https://quarvel.localhost%2eevil.example/', 'uebergeben', 'https://quarvel.localhost.evil.example/'],
+  // The asset host name itself is a loopback listener's here, never the app: handed to the system,
+  // and in a frame not loaded either.
+  ['link', `${LOOPBACK}/`, 'uebergeben'],
+  ['ort', `${LOOPBACK}/ort`, 'uebergeben'],
+  ['rahmen', `${LOOPBACK}/rahmen`, 'abgelehnt'],
+  ['link', 'HTTPS://Quarvel.LocalHost:8443/konto?x#y', 'uebergeben', 'https://quarvel.localhost:8443/konto?x#y'],
+  // The asset scheme with a port is another origin, and no address for the system.
+  ['link', 'quarvel://localhost:8080/tabelle.html', 'abgelehnt'],
   ['link', 'https://quаrvel.localhost/', 'uebergeben', 'https://xn--qurvel-4nf.localhost/'],
   ['link', 'https://ԛuarvel.localhost/', 'uebergeben', 'https://xn--uarvel-2zg.localhost/'],
   ['link', 'https://quarvel.lоcalhost/', 'uebergeben', 'https://quarvel.xn--lcalhost-nbh/'],
@@ -121,7 +139,6 @@ const ZEILEN = [
 // Rows after which the window no longer shows the table page: each needs a fresh start.
 const VERLASSEN = [
   { wie: 'link', adresse: 'about:blank', ergebnis: 'bleibt' },
-  { wie: 'link', adresse: 'HTTPS://Quarvel.LocalHost:8443/konto?x#y', ergebnis: 'bleibt' },
 ];
 
 // The community origin: the page's reports, the rows one at a time, and a redirect. Each row is
@@ -200,10 +217,26 @@ async function klicken(id, wie) {
     xvfb.display);
 }
 
+// The loopback listener's log of requests.
+async function startLoopback() {
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    requests.push(req.url);
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end(LOOPBACK_SEITE);
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', (e) => reject(new Error(`port ${LOOPBACK_PORT} is busy: ${e.message}`)));
+    server.listen(LOOPBACK_PORT, '127.0.0.1', resolve);
+  });
+  return { requests, stop: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }) };
+}
+
 test(`${ZEILEN.length + VERLASSEN.length} addresses in the real window: stays, handed to the system, or refused`, async () => {
   assert.ok(ZEILEN.length + VERLASSEN.length >= 60);
   const home = makeHome();
   const server = await startTabellenServer([...ZEILEN, ...VERLASSEN]);
+  const loopback = await startLoopback();
   let shell;
   try {
     let id;
@@ -237,6 +270,8 @@ test(`${ZEILEN.length + VERLASSEN.length} addresses in the real window: stays, h
     assert.equal((await windowsNamed(xvfb.display, 'Quarvel')).length, 1, 'never a second window');
     for (const pfad of ['/umleitung', '/wp-json/', '/x'])
       assert.ok(!server.requests.some((r) => r.url.startsWith(pfad)), `the web view never requested ${pfad}`);
+    assert.deepEqual(loopback.requests, [], 'the web view never requested a page of the loopback listener');
+    assert.deepEqual(await windowsNamed(xvfb.display, 'Loopback speichern'), [], 'no dialog for the loopback page');
 
     // Addresses that stay in the window but leave the table page: the window shows something else
     // and nothing is handed over.
@@ -261,6 +296,7 @@ test(`${ZEILEN.length + VERLASSEN.length} addresses in the real window: stays, h
   } finally {
     shell?.child.kill('SIGKILL');
     await server.stop();
+    await loopback.stop();
     home.remove();
   }
 });

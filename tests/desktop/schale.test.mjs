@@ -1,12 +1,12 @@
 // The page asks the shell and gets an answer, in the real window: the fixture page's buttons ask
 // for the free space and for the two file dialogs, the dialogs are answered from outside (a typed
 // path and Return, or Escape) and hold the window while they are open, and what the page got is
-// read from its reports. A page of another origin asks too and gets nothing. And the other way
+// read from its reports. A page of another loopback listener never gets to ask. And the other way
 // round, page events from the backend with and without a detail (page-event-probe).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { mkdirSync, writeFileSync, statfsSync } from 'node:fs';
+import { mkdirSync, writeFileSync, readFileSync, readdirSync, statfsSync } from 'node:fs';
 import path from 'node:path';
 import {
   startXvfb, makeHome, shellEnv, startShell, shellFenster, windowsNamed, closeWindow, click, x, startReportServer,
@@ -14,9 +14,9 @@ import {
 import { waitFor, withinLimit } from '../lib/warten.mjs';
 
 // The buttons of the fixture page's second column (see fixture/index.html).
-const KNOPF = { platz: [680, 65], speichern: [680, 145], oeffnen: [680, 225], unbekannt: [680, 305], fremd: [680, 385] };
-// The page of another origin: internal to the navigation rules, so the window shows it, but not
-// the front end's own page.
+const KNOPF = { platz: [680, 65], speichern: [680, 145], oeffnen: [680, 225], unbekannt: [680, 305], fremd: [680, 385], datei: [680, 465] };
+// Another loopback listener under the asset host name, which resolves to loopback: its page would
+// ask the shell the moment it ran, but the window never loads it.
 const FREMD_PORT = 8790;
 const FREMD = `<!doctype html><meta charset="utf-8"><title>Fremd</title><script>
   const melden = (was, daten) => fetch('http://127.0.0.1:8787/report/' + was, { method: 'POST', body: JSON.stringify(daten) });
@@ -31,9 +31,11 @@ const FREMD = `<!doctype html><meta charset="utf-8"><title>Fremd</title><script>
 </script>`;
 
 let xvfb, server, fremd;
+const fremdeAnfragen = [];
 before(async () => {
   [xvfb, server] = await Promise.all([startXvfb(), startReportServer()]);
   fremd = http.createServer((req, res) => {
+    fremdeAnfragen.push(req.url);
     res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
     res.end(FREMD);
   });
@@ -106,6 +108,32 @@ test('"speichern": the save dialog, answered with a typed path, then cancelled w
   });
 });
 
+test('"speichern" with a text: written whole to the path typed into the dialog; cancelled, nothing is written', async () => {
+  await mitFixture(async ({ home, id }) => {
+    const ordner = path.join(home.root, 'Daten');
+    const ziel = path.join(ordner, 'meine daten.json');
+    mkdirSync(ordner);
+
+    await click(xvfb.display, id, ...KNOPF.datei);
+    await dialog('Daten speichern');
+    await x('xdotool', ['key', '--clearmodifiers', 'ctrl+a'], xvfb.display);
+    await x('xdotool', ['type', '--delay', '20', ziel], xvfb.display);
+    await x('xdotool', ['key', 'Return'], xvfb.display);
+    assert.deepEqual((await waitFor(() => antwort('speichern'), 'the written file')).ergebnis, { pfad: ziel });
+    assert.equal(readFileSync(ziel, 'utf8'), '{\n  "name": "Kim „K“"\n}');
+    assert.deepEqual(readdirSync(ordner), ['meine daten.json'], 'nothing else is left in the folder');
+    await waitFor(async () => (await windowsNamed(xvfb.display, 'Daten speichern')).length === 0, 'the dialog to go');
+
+    server.requests.length = 0;
+    await click(xvfb.display, id, ...KNOPF.datei);
+    await dialog('Daten speichern');
+    await x('xdotool', ['key', 'Escape'], xvfb.display);
+    assert.deepEqual((await waitFor(() => antwort('speichern'), 'the cancelled dialog')).ergebnis, { abgebrochen: true });
+    assert.deepEqual(readdirSync(ordner), ['meine daten.json']);
+    assert.equal(readFileSync(ziel, 'utf8'), '{\n  "name": "Kim „K“"\n}');
+  });
+});
+
 test('"oeffnen": the open dialog, answered with a typed path, then cancelled with Escape', async () => {
   await mitFixture(async ({ home, id }) => {
     const datei = path.join(home.root, 'Touren', 'Feldberg.gpx');
@@ -145,14 +173,14 @@ test('the dialogs are modal: the window does not close while one is open, and cl
   });
 });
 
-test('a page of another origin may ask but gets no answer, no dialog and no error', async () => {
+test('a page of another listener under the asset host name goes to the system, is never loaded and never asks', async () => {
   await mitFixture(async ({ home, id }) => {
     await click(xvfb.display, id, ...KNOPF.fremd);
-    const [gesehen] = await waitFor(() => server.reports('fremd'), 'the foreign page to ask');
-    assert.equal(gesehen.schale, 'object', 'the start script runs in every page');
-    await waitFor(() => home.handedOver().includes('https://example.com/nach-fremd'), 'the navigation after the questions');
+    const adresse = `http://quarvel.localhost:${FREMD_PORT}/fremd.html`;
+    await waitFor(() => home.handedOver().includes(adresse), 'the address handed to the system');
+    assert.deepEqual(fremdeAnfragen, [], 'the web view never requested the page');
     assert.deepEqual(await windowsNamed(xvfb.display, 'Fremd speichern'), []);
-    assert.deepEqual(server.reports('fremd-antwort'), []);
+    assert.deepEqual([server.reports('fremd'), server.reports('fremd-antwort')], [[], []]);
   });
 });
 

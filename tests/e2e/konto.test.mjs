@@ -203,7 +203,8 @@ test('Meine Daten: Gruppen, Listen und Zeilen mit deutschen Titeln und Ortszeit,
   // As text, so that the server keeps the order of the keys.
   await demo.rule({ method: 'GET', path: P + 'me/daten', status: 200, body: JSON.stringify(daten), delay_ms: 300 });
   await knopf(page, 'Meine Daten ansehen').click();
-  assert.deepEqual(await zeilen(page), ['button.zurueck ‹ Konto', 'h1 Meine Daten', 'div.klein.daten Lade …']);
+  assert.deepEqual(await zeilen(page),
+    ['button.zurueck ‹ Konto', 'h1 Meine Daten', 'button.knopf.zweit Als Datei speichern', 'div.fehler', 'div.klein.daten Lade …']);
   await datenGeladen(page);
   assert.deepEqual(await datenBild(page), [
     'Konto',
@@ -236,6 +237,64 @@ test('Meine Daten: Gruppen, Listen und Zeilen mit deutschen Titeln und Ortszeit,
   await knopf(page, 'Meine Daten ansehen').click();
   await datenGeladen(page);
   assert.equal(await block.textContent(), 'Datenbank schläft.');
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
+// The shell's side of "speichern" at the platform boundary: each question is kept, and the answer is
+// the one the test names in window.__antwort (a result, or { fehler } to reject).
+const FAKE_SCHALE = `window.__fragen = [];
+window.__antwort = { pfad: '/home/kim/daten.json' };
+window.qvSchale = { frage: (name, daten) => {
+  window.__fragen.push({ name, daten });
+  const a = window.__antwort;
+  return 'fehler' in a ? Promise.reject(new Error(a.fehler)) : Promise.resolve(a);
+} };`;
+
+test('Meine Daten: "Als Datei speichern" erst mit der Antwort; außerhalb der Anwendung die Meldung der Ablehnung', async () => {
+  const { page, konsole } = await oeffne();
+  await demo.rule({ method: 'GET', path: P + 'me/daten', status: 200, body: { konto: { name: 'Kim' } }, delay_ms: 300 });
+  await knopf(page, 'Meine Daten ansehen').click();
+  assert.equal(await knopf(page, 'Als Datei speichern').isDisabled(), true, 'nothing to save before the answer');
+  await datenGeladen(page);
+  await knopf(page, 'Als Datei speichern').click();
+  await page.locator('#ansicht .fehler', { hasText: /^Das geht nur in der Quarvel-Anwendung\.$/ }).waitFor();
+  assert.equal(await knopf(page, 'Als Datei speichern').isDisabled(), false);
+  assert.deepEqual(fremdeFehler(konsole), []);
+});
+
+test('Meine Daten: "Als Datei speichern" gibt der Anwendung die ganze Antwort als JSON; ihr Fehler steht in der Fehlerzeile', async () => {
+  await suite.context.addInitScript(FAKE_SCHALE);
+  const { page, konsole } = await oeffne();
+  // More entries than the view shows: the file gets them all.
+  const daten = { konto: { name: 'Kim „K“', email: DEMO_KONTO.email }, liste: Array.from({ length: 5000 }, (_, i) => ({ id: i })) };
+  await demo.rule({ method: 'GET', path: P + 'me/daten', status: 200, body: JSON.stringify(daten) });
+  await knopf(page, 'Meine Daten ansehen').click();
+  await datenGeladen(page);
+  const heute = await page.evaluate(() => {
+    const d = new Date();
+    return [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, '0')).join('-');
+  });
+  await knopf(page, 'Als Datei speichern').click();
+  await page.waitForFunction(() => window.__fragen.length === 1 && !document.querySelector('#ansicht .knopf.zweit').disabled);
+  assert.deepEqual(await page.evaluate(() => window.__fragen), [{
+    name: 'speichern',
+    daten: {
+      titel: 'Meine Daten speichern',
+      name: `quarvel-meine-daten-${heute}.json`,
+      filter: { name: 'JSON-Dateien', muster: ['*.json'] },
+      text: JSON.stringify(daten, null, 2),
+    },
+  }]);
+  assert.equal(await page.locator('#ansicht .fehler').textContent(), '');
+
+  // Cancelled: nothing to say. The shell could not write: its words in the error line.
+  for (const [antwort, zeile] of [[{ abgebrochen: true }, ''], [{ fehler: 'Die Datei konnte nicht gespeichert werden.' }, 'Die Datei konnte nicht gespeichert werden.']]) {
+    await page.evaluate((a) => { window.__antwort = a; }, antwort);
+    const vorher = await page.evaluate(() => window.__fragen.length);
+    await knopf(page, 'Als Datei speichern').click();
+    await page.waitForFunction((n) => window.__fragen.length === n + 1 && !document.querySelector('#ansicht .knopf.zweit').disabled, vorher);
+    assert.equal(await page.locator('#ansicht .fehler').textContent(), zeile);
+  }
   assert.deepEqual(fremdeFehler(konsole), []);
 });
 

@@ -49,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool internal = qv::is_internal_address(input);
   if (internal) {
     FUZZ_CHECK(url);
-    const bool asset_scheme = url->scheme == qv::kAssetScheme && lower(url->host) == qv::kAssetSchemeHost;
-    const bool asset_host = (url->scheme == "http" || url->scheme == "https") && url->host == qv::kAssetHost;
-    FUZZ_CHECK(asset_scheme || asset_host || url->href == "about:blank");
+    const bool asset_scheme = url->scheme == qv::kAssetScheme && lower(url->host) == qv::kAssetSchemeHost && !url->port;
+    FUZZ_CHECK(asset_scheme || url->href == "about:blank");
     // The decision follows the URL, not the spelling: its serialisation is judged the same way.
     FUZZ_CHECK(qv::is_internal_address(url->href));
   }

@@ -4,6 +4,7 @@ import { el, feld, knopfLauf, leeren, seite, wert, zurueckKnopf, fehlerText, sit
 import { istAbgemeldet, mitFrist } from './netz.js';
 import { sp, sprache } from './einstellungen.js';
 import { api, V1 } from './api.js';
+import { frageSchale } from './schale.js';
 import { zeige } from './wege.js';
 import { alleLaden } from './datenpakete.js';
 import { betaKarte } from './beta.js';
@@ -145,12 +146,32 @@ function datenKnoten(k) {
   return el('div', { class: 'gruppe' }, [kopf, inhalt]);
 }
 
+// The suggested name of the saved data: today's date by the local calendar.
+function datenDatei(jetzt = new Date()) {
+  const zwei = (n) => String(n).padStart(2, '0');
+  return `quarvel-meine-daten-${jetzt.getFullYear()}-${zwei(jetzt.getMonth() + 1)}-${zwei(jetzt.getDate())}.json`;
+}
+
+// The whole answer, not the shortened view, goes to the file; the shell writes it where the member
+// chooses, as the page has no access to files.
+async function datenSpeichern(antwort) {
+  await frageSchale('speichern', {
+    titel: 'Meine Daten speichern',
+    name: datenDatei(),
+    filter: { name: 'JSON-Dateien', muster: ['*.json'] },
+    text: JSON.stringify(antwort, null, 2),
+  });
+}
+
 export function zeigeDaten() {
   const block = el('div', { class: 'klein daten', text: 'Lade …' });
-  seite([zurueckKnopf('‹ Konto'), el('h1', { text: 'Meine Daten' }), block]);
+  const speichern = el('button', { class: 'knopf zweit', text: 'Als Datei speichern', disabled: '' });
+  seite([zurueckKnopf('‹ Konto'), el('h1', { text: 'Meine Daten' }), speichern, el('div', { class: 'fehler' }), block]);
   api(V1 + 'me/daten').then((antwort) => {
     leeren(block);
     for (const k of datenBaum(antwort).kinder) block.appendChild(datenKnoten(k));
+    speichern.addEventListener('click', () => knopfLauf(speichern, () => datenSpeichern(antwort)));
+    speichern.disabled = false;
   }, (e) => {
     if (istAbgemeldet(e)) sitzungBeendet();
     else block.textContent = fehlerText(e);
