@@ -15,6 +15,7 @@ import {
 import { buildDir } from '../lib/ordner.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { TESTER_KONTO, anfragen, P } from '../lib/sitzung.mjs';
+import { ZWEITER_NUTZER, alsZweiterNutzer, ohneZweitenNutzer } from '../lib/zweiter-nutzer.mjs';
 
 const { xvfb, demo } = fensterMitDemoServer();
 
@@ -75,9 +76,8 @@ test('Ctrl+Shift+S: a picture of the window in the pictures folder, the tester\'
   }
 });
 
-// The nobody user, who plants links where the member's pictures go.
-const FREMD = 65534;
-const alsFremder = (args) => x('setpriv', ['--reuid=' + FREMD, '--regid=' + FREMD, '--clear-groups', ...args]);
+// The second user plants links where the member's pictures go.
+const alsFremder = (args) => x(...alsZweiterNutzer(args));
 
 // "Quarvel 2026-12-13 14-03-07.png" for the shell's time zone (UTC, set below).
 const fotoName = (ms) => `Quarvel ${new Date(ms).toISOString().slice(0, 19).replace('T', ' ').replaceAll(':', '-')}.png`;
@@ -107,11 +107,11 @@ async function imOffenenBilderordner(pruefe) {
   }
 }
 
-test('a Quarvel link planted by another user: the picture is refused, not carried into their folder', async () => {
+test('a Quarvel link planted by another user: the picture is refused, not carried into their folder', { skip: ohneZweitenNutzer }, async () => {
   await imOffenenBilderordner(async ({ home, bilder, ordner, shell }) => {
     const fremd = path.join(home.root, 'fremd');
     mkdirSync(fremd);
-    chownSync(fremd, FREMD, FREMD);
+    chownSync(fremd, ZWEITER_NUTZER, ZWEITER_NUTZER);
     await alsFremder(['ln', '-s', fremd, ordner]);
 
     await x('xdotool', ['key', '--clearmodifiers', 'ctrl+shift+s'], xvfb.display);

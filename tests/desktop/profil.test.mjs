@@ -14,6 +14,7 @@ import {
 } from './lib/desktop.mjs';
 import { waitFor } from '../lib/warten.mjs';
 import { DEMO_KONTO } from '../lib/sitzung.mjs';
+import { alsZweiterNutzer, ohneZweitenNutzer } from '../lib/zweiter-nutzer.mjs';
 
 const run = promisify(execFile);
 const { xvfb } = fensterMitDemoServer();
@@ -29,7 +30,7 @@ function offenesHeim() {
 // What another local user (nobody) gets from `befehl`: its error text, or null when it succeeded.
 async function alsAndererNutzer(befehl, ...argumente) {
   try {
-    await run('setpriv', ['--reuid=65534', '--regid=65534', '--clear-groups', befehl, ...argumente]);
+    await run(...alsZweiterNutzer([befehl, ...argumente]));
     return null;
   } catch (e) {
     return e.stderr || e.message;
@@ -45,7 +46,7 @@ const beenden = (shells) => {
   for (const s of shells) if (s && s.child.exitCode === null && s.child.signalCode === null) s.child.kill();
 };
 
-test('signed in, the tokens and the rest of the profile are shut to other users', async () => {
+test('signed in, the tokens and the rest of the profile are shut to other users', { skip: ohneZweitenNutzer }, async () => {
   const home = offenesHeim();
   const shells = [];
   try {
@@ -75,7 +76,7 @@ test('signed in, the tokens and the rest of the profile are shut to other users'
   }
 });
 
-test('a data folder an older version left open to others is shut at the start', async () => {
+test('a data folder an older version left open to others is shut at the start', { skip: ohneZweitenNutzer }, async () => {
   const home = offenesHeim();
   const shells = [];
   try {
