@@ -190,9 +190,11 @@ test('a page event reaches the page as a plain Event, or with a JSON detail as a
   try {
     const ereignisse = await waitFor(() => server.reports('seitenereignis').length >= 2 && server.reports('seitenereignis'),
       'the two page events');
-    assert.deepEqual(ereignisse.map(({ art, detail }) => ({ art, detail })), [
-      { art: 'Event', detail: null },
+    // Each event is reported by a request of its own, and two requests may arrive in either order.
+    const gesehen = ereignisse.map(({ art, detail }) => ({ art, detail })).sort((x, y) => x.art.localeCompare(y.art));
+    assert.deepEqual(gesehen, [
       { art: 'CustomEvent', detail: { text: '"zitiert" \\ Zeile\n</script> Grüße', zahlen: [1, 2.5, null] } },
+      { art: 'Event', detail: null },
     ]);
   } finally {
     probe.child.kill('SIGKILL');
