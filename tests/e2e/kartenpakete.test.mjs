@@ -29,6 +29,23 @@ const innen = kartenInnen(['datenbank.js']);
 const liste = (page) => page.locator('#ansicht .liste button');
 const knopf = (page, name) => page.locator('#ansicht .liste button', { hasText: name });
 const zeile = (page, name) => knopf(page, name).locator('small');
+
+// The app's own question card: its title, text and buttons, once it is open.
+const frage = (page) => page.locator('.qv-tp[role="dialog"]');
+async function frageLesen(page) {
+  await frage(page).waitFor();
+  return frage(page).evaluate((k) => ({
+    titel: k.getAttribute('aria-label'),
+    text: k.querySelector('.qv-tp-x').textContent,
+    knoepfe: [...k.querySelectorAll('button')].map((b) => b.textContent),
+    fokus: document.activeElement.textContent,
+    dahinterGesperrt: document.getElementById('app').inert,
+  }));
+}
+const FRAGE_TESTGEBIET = {
+  titel: 'Offline-Karte löschen?', text: 'Testgebiet von diesem Computer löschen?', knoepfe: ['Abbrechen', 'Löschen'],
+  fokus: 'Löschen', dahinterGesperrt: true,
+};
 const info = (page) => page.locator('#ansicht > .seite > p.klein').nth(1);
 
 // The signed-in app on the account screen; `vorher(page)` runs before the manager is opened.
@@ -186,22 +203,30 @@ test('opened again before the paused piece has landed, the screen shows the pack
 test('a loaded package is deleted only after yes to the question; then the list shows it not loaded', async () => {
   const { page } = await oeffnen(saetzeSchreiben([{ ...welt.eintrag('testgebiet'), fertig: true, stuecke: 1, geladen: 1 }]));
   await zeile(page, 'Testgebiet').filter({ hasText: /^Geladen · 0 MB$/ }).waitFor();
-  const fragen = [];
-  let antwort = false;
+  // The engine's own dialogs are never used.
+  const motorDialoge = [];
   page.on('dialog', (d) => {
-    fragen.push([d.type(), d.message()]);
-    (antwort ? d.accept() : d.dismiss()).catch(() => {});
+    motorDialoge.push(d.message());
+    d.dismiss().catch(() => {});
   });
-  await knopf(page, 'Testgebiet').click();
-  assert.deepEqual(fragen, [['confirm', 'Testgebiet von diesem Computer löschen?']]);
-  assert.equal(await zeile(page, 'Testgebiet').textContent(), 'Geladen · 0 MB');
-  assert.notEqual(await satz(page, 'testgebiet'), null);
+  // "Abbrechen", then Escape: nothing is deleted, and the focus is back on the entry.
+  for (const nein of [() => frage(page).getByRole('button', { name: 'Abbrechen' }).click(), () => page.keyboard.press('Escape')]) {
+    await knopf(page, 'Testgebiet').click();
+    assert.deepEqual(await frageLesen(page), FRAGE_TESTGEBIET);
+    await nein();
+    await frage(page).waitFor({ state: 'detached' });
+    assert.equal(await zeile(page, 'Testgebiet').textContent(), 'Geladen · 0 MB');
+    assert.notEqual(await satz(page, 'testgebiet'), null);
+    assert.equal(await page.evaluate(() => document.activeElement.textContent.startsWith('Testgebiet')), true);
+  }
 
-  antwort = true;
+  // Enter answers "Löschen", which holds the focus.
   await knopf(page, 'Testgebiet').click();
+  assert.deepEqual(await frageLesen(page), FRAGE_TESTGEBIET);
+  await page.keyboard.press('Enter');
   await zeile(page, 'Testgebiet').filter({ hasText: /^0 MB$/ }).waitFor();
-  assert.equal(fragen.length, 2);
   assert.equal(await satz(page, 'testgebiet'), null);
+  assert.deepEqual(motorDialoge, []);
   // Nothing was downloaded by these taps.
   assert.deepEqual((await demo.log()).filter((e) => e.path.endsWith('.pmtiles')), []);
 });
@@ -264,6 +289,7 @@ const neuZeichnen = {
   },
   async 'a package is deleted'(page) {
     await knopf(page, 'Testgebiet').click();
+    await frage(page).getByRole('button', { name: 'Löschen' }).click();
     await zeile(page, 'Testgebiet').filter({ hasText: /^0 MB$/ }).waitFor();
   },
 };
@@ -273,7 +299,6 @@ for (const [was, zeichnen] of Object.entries(neuZeichnen)) {
     const d = welt.eintrag('deutschland').bytes;
     const tg = welt.eintrag('testgebiet').bytes;
     const { page } = await oeffnen(saetzeSchreiben([{ ...welt.eintrag('testgebiet'), fertig: true, stuecke: 1, geladen: 1 }]));
-    page.on('dialog', (frage) => frage.accept().catch(() => {}));
     await zeile(page, 'Testgebiet').filter({ hasText: /^Geladen · 0 MB$/ }).waitFor();
     await halten(page, range(0, d));
     await halten(page, range(1, d));
@@ -345,8 +370,6 @@ for (const fall of gespeicherteFaelle) {
     const schweiz = { ...welt.eintrag('schweiz'), fertig: true, stuecke: 1, geladen: 1 };
     if (fall.katalog) await demo.rule({ path: '/karten/index.json', ...fall.katalog });
     const { page } = await oeffnen(saetzeSchreiben([alt, schweiz]));
-    const fragen = [];
-    page.on('dialog', (frage) => { fragen.push(frage.message()); frage.accept().catch(() => {}); });
     await knopf(page, 'Alt').waitFor();
     const eintraege = () => liste(page).evaluateAll((bs) => bs.map((b) => b.textContent));
     assert.deepEqual(await eintraege(), fall.vorher);
@@ -354,8 +377,9 @@ for (const fall of gespeicherteFaelle) {
     assert.equal(await platz(page).textContent(), `Alle Pakete zusammen: ${mbText(STUECK + schweiz.bytes)}`);
 
     await knopf(page, 'Alt').click();
+    assert.equal((await frageLesen(page)).text, 'Alt von diesem Computer löschen?');
+    await frage(page).getByRole('button', { name: 'Löschen' }).click();
     await page.waitForFunction(() => ![...document.querySelectorAll('#ansicht .liste button')].some((b) => b.textContent.startsWith('Alt')));
-    assert.deepEqual(fragen, ['Alt von diesem Computer löschen?']);
     assert.deepEqual(await eintraege(), fall.nachher);
     assert.equal(await satz(page, 'alt'), null);
     assert.equal(await platz(page).textContent(), `Alle Pakete zusammen: ${mbText(schweiz.bytes)}`);

@@ -100,3 +100,11 @@ test('the position source alone reaches the location sensor', () => {
   const rufer = quellen.filter((d) => /\bgeolocation\b/.test(readFileSync(path.join(WWW, d), 'utf8')));
   assert.deepEqual(rufer, ['app/standort.js']);
 });
+
+// Questions are the app's own cards (modal.js): the engine's dialogs carry the page's address as
+// their title and buttons in the system's language.
+test('no module opens the engine\'s own dialogs', () => {
+  const quellen = readdirSync(WWW, { recursive: true }).filter((d) => /\.(js|html)$/.test(d)).map((d) => d.split(path.sep).join('/'));
+  const rufer = quellen.filter((d) => /\b(alert|confirm|prompt)\s*\(/.test(readFileSync(path.join(WWW, d), 'utf8')));
+  assert.deepEqual(rufer, []);
+});

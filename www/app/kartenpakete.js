@@ -6,6 +6,7 @@ import { el, seite, leeren, alsText, zurueckKnopf, fehlerText } from './rahmen.j
 import { versionGleich } from '../karten/stuecke.js';
 import { mb, ladeZeile, belegteBytes } from './groessen.js';
 import { bibliothekenBereit, offlineKarten } from './bibliotheken.js';
+import { bestaetigen } from './modal.js';
 
 const PAUSIERT = 'Pausiert. Tippen zum Fortsetzen.';
 
@@ -131,7 +132,10 @@ function nurHierKnopf(satz, katalogDa) {
 }
 
 async function loeschenFragen(id, name, zeile) {
-  if (!window.confirm(`${name} von diesem Computer löschen?`)) return;
+  const loeschen = await bestaetigen({
+    titel: 'Offline-Karte löschen?', text: `${name} von diesem Computer löschen?`, ja: 'Löschen',
+  });
+  if (!loeschen) return;
   try {
     await karten('loeschen', id);
   } catch (e) {

@@ -6,6 +6,7 @@ import { istAbgemeldet } from './netz.js';
 import { angemeldet, api, V1 } from './api.js';
 import { tab } from './tabs.js';
 import { navFrage } from './bibliotheken.js';
+import { modalOeffnen } from './modal.js';
 
 const ERSTE_FRAGE_MS = 8000;
 const NACH_RUECKKEHR_MS = 4000;
@@ -77,30 +78,11 @@ function popZeige(p, T) {
   const feld = (k) => alsText(p[k]);
   popOffen = true;
 
-  const karte = el('div', { class: 'qv-tp-k' });
-  const huelle = el('div', { class: 'qv-tp', role: 'dialog', 'aria-modal': 'true', 'aria-label': feld('titel') }, [karte]);
-  let offen = true;
-  // The card holds the keyboard while it is open: the frame behind is inert, Tab stays in the card,
-  // and Escape closes it at any time without sending anything, as "later" would.
-  const app = document.getElementById('app');
-  const vorher = document.activeElement;
-  const taste = (e) => {
-    if (e.key === 'Escape') {
-      e.preventDefault();
-      schliessen();
-    } else if (e.key === 'Tab') {
-      fokusHalten(karte, e);
-    }
-  };
-  const schliessen = () => {
-    if (!offen) return;
-    offen = false;
-    document.removeEventListener('keydown', taste, true);
-    if (app) app.inert = false;
-    huelle.remove();
+  // The card holds the keyboard while it is open; Escape closes it at any time without sending
+  // anything, as "later" would.
+  const { huelle, karte, zeigen, schliessen, offen } = modalOeffnen(feld('titel'), () => {
     popOffen = false;
-    if (vorher && vorher.isConnected && typeof vorher.focus === 'function') vorher.focus();
-  };
+  });
   const senden = (aktion, extra) =>
     api(V1 + 'popup/antwort', { method: 'POST', body: { id: p.id, art: p.art, aktion, ...extra } });
   // Answers whose outcome nobody waits for close the card before the server has answered.
@@ -145,7 +127,7 @@ function popZeige(p, T) {
         return;
       }
       // A card closed meanwhile (Escape) goes nowhere.
-      if (!offen) return;
+      if (!offen()) return;
       schliessen();
       popZiel(p.ziel);
     };
@@ -198,22 +180,5 @@ function popZeige(p, T) {
       el('div', { class: 'qv-tp-z' }, [knopf(label('ok'), true, () => sendenUndSchliessen('ok'))]),
     );
   }
-  karte.tabIndex = -1;
-  document.body.appendChild(huelle);
-  if (app) app.inert = true;
-  document.addEventListener('keydown', taste, true);
-  (karte.querySelector('button:not(:disabled), textarea') || karte).focus();
-}
-
-// Tab and Shift+Tab go round the card's own controls and never leave it.
-function fokusHalten(karte, e) {
-  const ziele = [...karte.querySelectorAll('button, textarea, input, a[href]')].filter((n) => !n.disabled);
-  e.preventDefault();
-  if (ziele.length === 0) {
-    karte.focus();
-    return;
-  }
-  const i = ziele.indexOf(document.activeElement);
-  const n = e.shiftKey ? (i <= 0 ? ziele.length - 1 : i - 1) : (i < 0 || i === ziele.length - 1 ? 0 : i + 1);
-  ziele[n].focus();
+  zeigen();
 }
